@@ -1,0 +1,263 @@
+// Calls of the embedded host: call scopes and their memory, errors, printed
+// text, host functions for mexCallMATLAB, and the loader of module files.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+#include "embedded_host.h"
+#include "embedded_state.h"
+
+namespace ehost {
+
+long LiveArrays();
+
+namespace {
+
+std::vector<CallScope *> scopes;
+long liveBlocks = 0;
+long allocationsLeft = -1;
+bool echo = false;
+std::string captured;
+std::map<std::string, HostFunction> functions;
+std::map<std::string, Module> modules;
+
+[[noreturn]] void Fault(const char *what) {
+  std::fprintf(stderr, "embedded host: %s\n", what);
+  std::abort();
+}
+
+void ReleaseBlock(CallScope *scope, void *block) {
+  scope->blocks.erase(block);
+  std::free(block);
+  --liveBlocks;
+}
+
+// Runs `body` as one call and collects what a caller needs to know of it.
+CallResult RunScoped(const std::function<mxArray *()> &body) {
+  CallResult result;
+  size_t mark = captured.size();
+  OpenScope();
+  mxArray *out = nullptr;
+  try {
+    out = body();
+    result.ok = true;
+  } catch (const HostError &error) {
+    result.error = error.message;
+  } catch (const std::exception &error) {
+    // Under a real host this would take the whole process down.
+    result.error = std::string("C++ exception escaped the module: ") + error.what();
+  }
+  if (out != nullptr && CurrentScope()->arrays.count(out) == 0) {
+    result.ok = false;
+    result.error = "output slot 0 holds an array that the call did not create";
+    out = nullptr;
+  }
+  CloseScope(out != nullptr ? std::vector<mxArray *>{out} : std::vector<mxArray *>{});
+  if (out != nullptr && scopes.empty()) result.out.reset(out);
+  result.printed = captured.substr(mark);
+  if (scopes.empty()) captured.clear();
+  return result;
+}
+
+void BuiltinNaN(int, mxArray *outputs[], int inputCount, mxArray *inputs[]) {
+  size_t rows = 1, columns = 1;
+  if (inputCount == 2) {
+    rows = static_cast<size_t>(mxGetScalar(inputs[0]));
+    columns = static_cast<size_t>(mxGetScalar(inputs[1]));
+  } else if (inputCount != 0) {
+    mexErrMsgTxt("NaN: takes no arguments or a row and a column count");
+  }
+  outputs[0] = mxCreateDoubleMatrix(rows, columns, mxREAL);
+  double *data = mxGetPr(outputs[0]);
+  for (size_t i = 0; i < rows * columns; ++i) data[i] = std::numeric_limits<double>::quiet_NaN();
+}
+
+const HostFunction *FindFunction(const std::string &name) {
+  auto found = functions.find(name);
+  return found == functions.end() ? nullptr : &found->second;
+}
+
+void Dispatch(const std::string &name, int outputCount, mxArray *outputs[],
+              int inputCount, mxArray *inputs[]);
+
+void BuiltinFeval(int outputCount, mxArray *outputs[], int inputCount, mxArray *inputs[]) {
+  if (inputCount < 1) mexErrMsgTxt("feval: no function given");
+  std::string name;
+  if (mxIsClass(inputs[0], "function_handle")) {
+    name = inputs[0]->handleName;
+  } else if (mxIsChar(inputs[0])) {
+    std::vector<char> text(mxGetN(inputs[0]) * mxGetM(inputs[0]) + 1);
+    mxGetString(inputs[0], text.data(), text.size());
+    name = text.data();
+  } else {
+    mexErrMsgTxt("feval: FUNC must be a string or function handle");
+  }
+  Dispatch(name, outputCount, outputs, inputCount - 1, inputs + 1);
+}
+
+void Dispatch(const std::string &name, int outputCount, mxArray *outputs[],
+              int inputCount, mxArray *inputs[]) {
+  if (name == "NaN" && FindFunction(name) == nullptr) {
+    BuiltinNaN(outputCount, outputs, inputCount, inputs);
+  } else if (name == "feval") {
+    BuiltinFeval(outputCount, outputs, inputCount, inputs);
+  } else if (const HostFunction *function = FindFunction(name)) {
+    (*function)(outputCount, outputs, inputCount, inputs);
+  } else {
+    mexErrMsgTxt(("Undefined function '" + name + "'.").c_str());
+  }
+}
+
+}  // namespace
+
+CallScope *CurrentScope() { return scopes.empty() ? nullptr : scopes.back(); }
+
+void OpenScope() { scopes.push_back(new CallScope); }
+
+void CloseScope(const std::vector<mxArray *> &keep) {
+  CallScope *scope = scopes.back();
+  scopes.pop_back();
+  for (mxArray *array : keep) {
+    scope->arrays.erase(array);
+    if (scope->blocks.erase(array->pr) != 0) {
+      array->adopted.push_back(array->pr);
+      --liveBlocks;  // now part of the array, released with it
+    }
+    if (CallScope *outer = CurrentScope()) outer->arrays.insert(array);
+  }
+  for (mxArray *array : scope->arrays) DestroyArray(array);
+  for (void *block : scope->blocks) std::free(block);
+  liveBlocks -= static_cast<long>(scope->blocks.size());
+  delete scope;
+}
+
+CallResult Call(const Module &module, const std::vector<const mxArray *> &inputs,
+                int outputCount) {
+  std::vector<const mxArray *> in(inputs);
+  return RunScoped([&]() -> mxArray * {
+    std::vector<mxArray *> outputs(outputCount > 1 ? outputCount : 1, nullptr);
+    module.entry(outputCount, outputs.data(), static_cast<int>(in.size()), in.data());
+    return outputs[0];
+  });
+}
+
+CallResult RunInCall(const std::function<void()> &body) {
+  return RunScoped([&]() -> mxArray * {
+    body();
+    return nullptr;
+  });
+}
+
+void RegisterFunction(const std::string &name, HostFunction function) {
+  functions[name] = std::move(function);
+}
+void UnregisterFunction(const std::string &name) { functions.erase(name); }
+void SetEcho(bool on) { echo = on; }
+void LimitAllocations(long successes) { allocationsLeft = successes; }
+
+Counts CurrentCounts() {
+  return Counts{liveBlocks, LiveArrays(), static_cast<long>(scopes.size())};
+}
+
+const Module &LoadModule(const std::string &path) {
+  auto found = modules.find(path);
+  if (found != modules.end()) return found->second;
+  void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+  void *entry = dlsym(handle, "mexFunction");
+  if (entry == nullptr) throw std::runtime_error(path + " has no mexFunction");
+  Module module{path, reinterpret_cast<void (*)(int, mxArray *[], int, const mxArray *[])>(entry)};
+  return modules.emplace(path, module).first->second;
+}
+
+const Module &LoadBuiltModule(const std::string &name) {
+  const char *folder = std::getenv("CURVETOOLS_MODULE_DIR");
+#ifdef CURVETOOLS_MODULE_DIR
+  if (folder == nullptr) folder = CURVETOOLS_MODULE_DIR;
+#endif
+  if (folder == nullptr) throw std::runtime_error("CURVETOOLS_MODULE_DIR is not set");
+  return LoadModule(std::string(folder) + "/" + name + ".so");
+}
+
+}  // namespace ehost
+
+using ehost::CallScope;
+using ehost::CurrentScope;
+
+extern "C" {
+
+void *mxCalloc(size_t count, size_t elementSize) {
+  CallScope *scope = CurrentScope();
+  if (scope == nullptr) ehost::Fault("mxCalloc outside a call");
+  if (ehost::allocationsLeft == 0) return nullptr;
+  if (elementSize != 0 && count > SIZE_MAX / elementSize) return nullptr;
+  if (ehost::allocationsLeft > 0) --ehost::allocationsLeft;
+  void *block = std::calloc(count ? count : 1, elementSize ? elementSize : 1);
+  if (block == nullptr) return nullptr;
+  scope->blocks.insert(block);
+  ++ehost::liveBlocks;
+  return block;
+}
+
+void mxFree(void *block) {
+  if (block == nullptr) return;
+  for (auto scope = ehost::scopes.rbegin(); scope != ehost::scopes.rend(); ++scope) {
+    if ((*scope)->blocks.count(block) != 0) {
+      ehost::ReleaseBlock(*scope, block);
+      return;
+    }
+  }
+  ehost::Fault("mxFree of a block that is not live in any open call");
+}
+
+int mexPrintf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return length;
+  }
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  text.pop_back();
+  ehost::captured += text;
+  if (ehost::echo) std::fputs(text.c_str(), stdout);
+  return length;
+}
+
+void mexErrMsgTxt(const char *message) { throw ehost::HostError{message}; }
+
+int mexCallMATLAB(int outputCount, mxArray *outputs[], int inputCount, mxArray *inputs[],
+                  const char *functionName) {
+  std::string name(functionName);
+  int slots = outputCount > 1 ? outputCount : 1;
+  std::vector<mxArray *> results(slots, nullptr);
+  ehost::OpenScope();
+  try {
+    ehost::Dispatch(name, outputCount, results.data(), inputCount, inputs);
+    for (int i = 0; i < outputCount; ++i) {
+      if (results[i] == nullptr || CurrentScope()->arrays.count(results[i]) == 0)
+        mexErrMsgTxt((name + ": output argument not assigned").c_str());
+    }
+  } catch (...) {
+    ehost::CloseScope({});
+    throw;  // a failing host function ends the caller's call too
+  }
+  ehost::CloseScope(std::vector<mxArray *>(results.begin(), results.begin() + outputCount));
+  for (int i = 0; i < outputCount; ++i) outputs[i] = results[i];
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,8 @@
+#include "area_usage.h"
+
+#include "host.h"
+
+void PrintAreaUsage(void) {
+  mexPrintf("\nUsage:\n");
+  mexPrintf("area = %s (x, y, [weight])\n", "areasum");
+}

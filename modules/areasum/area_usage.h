@@ -1,0 +1,7 @@
+// The usage text of areasum, printed before every argument error.
+#ifndef CURVETOOLS_AREA_USAGE_H
+#define CURVETOOLS_AREA_USAGE_H
+
+void PrintAreaUsage(void);
+
+#endif
