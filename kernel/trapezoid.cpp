@@ -2,8 +2,59 @@
 // added left to right.
 #include "trapezoid.h"
 
+#include <stddef.h>
+
 void TrapezoidIntegral(int32_t n, const double x[], const double y[], double *area) {
   double sum = 0.0;
   for (int32_t a = 0; a + 1 < n; ++a) sum = sum + (x[a + 1] - x[a]) * (y[a] + y[a + 1]) * 0.5;
   *area = sum;
+}
+
+void TrapezoidColumns(int32_t n, int32_t c, const double x[], const double y[], double areas[]) {
+  // Four columns per pass: four independent sums, each in its own order.
+  int32_t k = 0;
+  for (; k + 4 <= c; k += 4) {
+    const double *y0 = y + static_cast<ptrdiff_t>(k) * n;
+    const double *y1 = y0 + n, *y2 = y1 + n, *y3 = y2 + n;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int32_t a = 0; a + 1 < n; ++a) {
+      double dx = x[a + 1] - x[a];
+      s0 = s0 + dx * (y0[a] + y0[a + 1]) * 0.5;
+      s1 = s1 + dx * (y1[a] + y1[a + 1]) * 0.5;
+      s2 = s2 + dx * (y2[a] + y2[a + 1]) * 0.5;
+      s3 = s3 + dx * (y3[a] + y3[a + 1]) * 0.5;
+    }
+    areas[k] = s0;
+    areas[k + 1] = s1;
+    areas[k + 2] = s2;
+    areas[k + 3] = s3;
+  }
+  for (; k < c; ++k) TrapezoidIntegral(n, x, y + static_cast<ptrdiff_t>(k) * n, &areas[k]);
+}
+
+void TrapezoidWeightedRows(int32_t n, int32_t c, const double x[], const double weight[],
+                           const double y[], double areas[]) {
+  // Rows are strided, but a block of neighbouring rows is contiguous in each
+  // column: walk the columns once per block, one running sum per row.
+  enum { kBlock = 1024 };
+  double previous[kBlock], sum[kBlock];
+  for (int32_t k0 = 0; k0 < c; k0 += kBlock) {
+    int32_t rows = c - k0 < kBlock ? c - k0 : kBlock;
+    const double *column = y + k0;
+    for (int32_t r = 0; r < rows; ++r) {
+      previous[r] = n > 0 ? weight[0] * column[r] : 0.0;
+      sum[r] = 0.0;
+    }
+    for (int32_t i = 1; i < n; ++i) {
+      column = y + k0 + static_cast<ptrdiff_t>(i) * c;
+      double dx = x[i] - x[i - 1];
+      double w = weight[i];
+      for (int32_t r = 0; r < rows; ++r) {
+        double current = w * column[r];
+        sum[r] = sum[r] + dx * (previous[r] + current) * 0.5;
+        previous[r] = current;
+      }
+    }
+    for (int32_t r = 0; r < rows; ++r) areas[k0 + r] = sum[r];
+  }
 }

@@ -2,8 +2,6 @@
 // over x by the trapezoid rule (a 1-by-c row); area = areasum(x, y, weight)
 // weights every sample first and integrates y or each row of y (a c-by-1
 // column).
-#include <stddef.h>
-
 #include "area_arguments.h"
 #include "area_usage.h"
 #include "entry_guard.h"
@@ -32,16 +30,14 @@ static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray 
   double *areas = mxGetPr(outputs[0]);
 
   if (weight == nullptr) {
-    for (int32_t k = 0; k < c; ++k) TrapezoidIntegral(n, x, y + static_cast<ptrdiff_t>(k) * n, &areas[k]);
+    // Each column where it lies, nothing copied.
+    TrapezoidColumns(n, c, x, y, areas);
     return;
   }
 
-  double *scratch = static_cast<double *>(mxCalloc(static_cast<size_t>(n), sizeof(double)));
-  if (scratch == nullptr) mexErrMsgTxt("Unable to allocate memory.");
-  for (int32_t k = 0; k < c; ++k) {
-    for (int32_t i = 0; i < n; ++i) scratch[i] = weight[i] * y[k + static_cast<ptrdiff_t>(i) * c];
-    TrapezoidIntegral(n, x, scratch, &areas[k]);
-  }
+  // Weighted rows (or one weighted vector), a block of rows at a time: each
+  // sample is weighted as it is read, so no scratch copy of a row is made.
+  TrapezoidWeightedRows(n, c, x, weight, y, areas);
   mxSetM(outputs[0], static_cast<mwSize>(c));
   mxSetN(outputs[0], 1);
 }

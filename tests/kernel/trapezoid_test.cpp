@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "trapezoid.h"
@@ -45,6 +47,39 @@ TEST(TrapezoidIntegral, SumsLeftToRightWithoutReordering) {
   double area = 0;
   TrapezoidIntegral(4, x, y, &area);
   EXPECT_EQ(area, big);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The batched forms work several curves side by side; each curve must still
+// give exactly what TrapezoidIntegral gives for it alone.
+TEST(TrapezoidIntegral, BatchedCurvesMatchOneCurveAtATimeBitForBit) {
+  std::mt19937_64 random(2385);
+  std::uniform_real_distribution<double> value(-3.0, 7.0);
+  const int32_t sampleCounts[] = {0, 1, 2, 37};
+  const int32_t curveCounts[] = {1, 3, 4, 9, 300};  // 300 spans two row blocks
+  for (int32_t n : sampleCounts) {
+    for (int32_t c : curveCounts) {
+      std::vector<double> x(n), w(n), y(static_cast<size_t>(n) * c);
+      double t = value(random);
+      for (double &xi : x) xi = (t += value(random) + 3.5);
+      for (double &wi : w) wi = value(random);
+      for (double &v : y) v = value(random);
+
+      std::vector<double> columns(c), rows(c);
+      TrapezoidColumns(n, c, x.data(), y.data(), columns.data());
+      TrapezoidWeightedRows(n, c, x.data(), w.data(), y.data(), rows.data());
+      for (int32_t k = 0; k < c; ++k) {
+        double expected = 0;
+        TrapezoidIntegral(n, x.data(), y.data() + static_cast<size_t>(k) * n, &expected);
+        EXPECT_TRUE(SameBits(columns[k], expected)) << "column " << k << " n " << n << " c " << c;
+        std::vector<double> row(n);
+        for (int32_t i = 0; i < n; ++i) row[i] = w[i] * y[k + static_cast<size_t>(i) * c];
+        TrapezoidIntegral(n, x.data(), row.data(), &expected);
+        EXPECT_TRUE(SameBits(rows[k], expected)) << "row " << k << " n " << n << " c " << c;
+      }
+    }
+  }
 }
 
 }  // namespace
