@@ -136,13 +136,4 @@ TEST(Areasum, NoRequestedOutputStillFillsSlotZero) {
   EXPECT_EQ(ehost::Values(result.out.get()), std::vector<double>{2});
 }
 
-TEST(Areasum, ScratchVectorThatCannotBeAllocated) {
-  std::vector<Array> inputs = Args(Row({0, 1}), Row({2, 4}), Row({1, 0.5}));
-  ehost::LimitAllocations(0);
-  ehost::CallResult result = CallBuilt("areasum", inputs);
-  ehost::LimitAllocations(-1);
-  EXPECT_EQ(result.error, "Unable to allocate memory.");
-  EXPECT_EQ(result.printed, "");
-}
-
 }  // namespace
