@@ -48,5 +48,14 @@ test: build build-asan
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); demo"
 
+# Benchmarks against the tools users would pick instead; prints a table and
+# writes bench/results.md.  Python's OpenBLAS settings are lifted here only.
+bench: build
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE bash bench/run.sh $(CURDIR)/$(BUILD)
+
+# The Octave package tarball (pkg install curvetools-VERSION.tar.gz).
+package: build
+	bash packaging/make-package.sh $(CURDIR)/$(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
