@@ -1,3 +1,7 @@
+# Installed modules and their help files share one folder, which users add
+# to Octave's path.
+set(CURVETOOLS_INSTALL_OCTAVE_DIR ${CMAKE_INSTALL_LIBDIR}/curvetools/octave)
+
 # curvetools_add_module(name): every .cpp file of the calling folder becomes
 # the module `name`, once for the embedded host (embedded/name.so) and, when
 # the Octave build is on, once as an Octave MEX file (octave/name.mex) with a
@@ -18,13 +22,20 @@ function(curvetools_add_module name)
     set_target_properties(${name}_octave PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
                           LIBRARY_OUTPUT_DIRECTORY ${CURVETOOLS_OCTAVE_DIR})
     target_link_options(${name}_octave PRIVATE -Wl,-Bsymbolic)
-    set(help ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)
-    if(EXISTS ${help})
-      add_custom_command(TARGET ${name}_octave POST_BUILD
-                         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${CURVETOOLS_OCTAVE_DIR}/${name}.m)
-      install(FILES ${help} DESTINATION ${CMAKE_INSTALL_LIBDIR}/curvetools/octave)
+    # The help file is globbed, not tested with EXISTS, so that one added
+    # later is picked up without a fresh configure; it is copied whenever it
+    # changes, not only when the module is linked again.
+    file(GLOB help CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)
+    if(help)
+      set(copied ${CURVETOOLS_OCTAVE_DIR}/${name}.m)
+      add_custom_command(OUTPUT ${copied}
+                         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${copied}
+                         DEPENDS ${help} VERBATIM)
+      add_custom_target(${name}_help ALL DEPENDS ${copied})
+      add_dependencies(${name}_octave ${name}_help)
+      install(FILES ${help} DESTINATION ${CURVETOOLS_INSTALL_OCTAVE_DIR})
     endif()
-    install(TARGETS ${name}_octave LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/curvetools/octave)
+    install(TARGETS ${name}_octave LIBRARY DESTINATION ${CURVETOOLS_INSTALL_OCTAVE_DIR})
   endif()
   set_property(GLOBAL APPEND PROPERTY CURVETOOLS_MODULES ${name})
 endfunction()

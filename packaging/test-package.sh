@@ -1,0 +1,23 @@
+#!/bin/bash
+# test-package.sh BUILD_DIR: makes the package tarball, installs it with pkg
+# into a temporary prefix in a fresh octave-cli, then in another fresh one
+# loads it and runs check_package.m there.  Nothing outside the temporary
+# folder is touched: the package list and both prefixes live in it.
+set -euo pipefail
+
+build=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+tarball=$(bash "$here/make-package.sh" "$build" "$work")
+octave=(octave-cli --norc --no-history --quiet --no-window-system)
+setup="pkg ('local_list', '$work/octave_packages'); pkg ('prefix', '$work/share', '$work/lib');"
+
+# -local: as root pkg would otherwise install into the global list.
+"${octave[@]}" --eval "$setup pkg ('install', '-local', '$tarball');"
+
+# A fresh process, away from the source tree, so that nothing but the
+# installed package can supply the modules.
+cd "$work"
+"${octave[@]}" --eval "$setup addpath ('$here'); exit (check_package ());"
