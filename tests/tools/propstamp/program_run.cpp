@@ -1,0 +1,116 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char **environ;
+
+namespace programrun {
+
+namespace {
+
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// In the child: never returns.
+[[noreturn]] void StartChild(const std::vector<char *> &argv, const Options &options,
+                             const std::string &outPath, const std::string &errPath, int program) {
+  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(120);
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+  close(out);
+  close(err);
+  if (options.withoutPrivileges && geteuid() == 0) {
+    struct passwd *nobody = getpwnam("nobody");
+    uid_t uid = nobody ? nobody->pw_uid : 65534;
+    gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(122);
+    // The program is started from a descriptor opened as root, so the
+    // build folder need not be open to nobody.
+    fexecve(program, argv.data(), environ);
+    _exit(123);
+  }
+  execvp(argv[0], argv.data());
+  _exit(124);
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::vector<std::string> &command, const Options &options) {
+  Outcome run;
+  std::string capture = std::filesystem::temp_directory_path() / "propstamp_capture_XXXXXX";
+  std::vector<char> folder(capture.begin(), capture.end());
+  folder.push_back('\0');
+  if (mkdtemp(folder.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp " << capture;
+    return run;
+  }
+  std::string captureFolder = folder.data();
+  std::string outPath = captureFolder + "/out", errPath = captureFolder + "/err";
+
+  std::vector<std::string> all = command;
+  std::vector<char *> argv;
+  for (std::string &argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  int program = -1;
+  if (options.withoutPrivileges) {
+    program = open(all[0].c_str(), O_RDONLY | O_CLOEXEC);
+    if (program < 0) {
+      ADD_FAILURE() << "cannot open " << all[0];
+      std::filesystem::remove_all(captureFolder);
+      return run;
+    }
+  }
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) StartChild(argv, options, outPath, errPath, program);
+  if (program >= 0) close(program);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    ADD_FAILURE() << "cannot run " << all[0];
+  } else if (WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+    if (run.status >= 120 && run.status <= 124) {
+      ADD_FAILURE() << "the child could not start the program (" << run.status << ")";
+    }
+  } else {
+    run.status = 1000 + WTERMSIG(status);
+  }
+  run.out = ReadWhole(outPath);
+  run.err = ReadWhole(errPath);
+  std::filesystem::remove_all(captureFolder);
+  return run;
+}
+
+Outcome RunPropstamp(const std::vector<std::string> &arguments, const Options &options) {
+  std::vector<std::string> command = {PROPSTAMP_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(command, options);
+}
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace programrun
