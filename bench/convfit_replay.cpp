@@ -1,0 +1,98 @@
+// How many evaluations one convfit call makes: the module returns only the
+// best point, so the benchmark replays the same fit here, with the module's
+// own objective wrapped in a counter, on the embedded host.  The engine is
+// deterministic and the arithmetic the same, so the replay's best point must
+// equal the module's; the report checks that.
+//
+//   bench_convfit_replay DATADIR N
+//
+// reads convN_{x0,b,t,y,fs,fl}.bin from DATADIR and prints "key<TAB>value"
+// lines: the number of evaluations and the best point.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "conv_model.h"
+#include "embedded_host.h"
+#include "lookup.h"
+#include "simplex.h"
+
+namespace {
+
+// convfit's fixed settings.
+const int32_t EvaluationCap = 600;
+const double CoordinateTolerance = 1.0;
+const double ValueTolerance = 1.0;
+
+struct Counted {
+  ConvModel *model;
+  int32_t evaluations;
+};
+
+double CountedCost(double point[], void *context) {
+  Counted *counted = static_cast<Counted *>(context);
+  counted->evaluations++;
+  return ConvModelCost(point, counted->model);
+}
+
+bool ReadDoubles(const std::string &path, std::vector<double> *values) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamsize bytes = in.tellg();
+  in.seekg(0);
+  values->resize(static_cast<size_t>(bytes) / sizeof(double));
+  return static_cast<bool>(in.read(reinterpret_cast<char *>(values->data()), bytes));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: bench_convfit_replay DATADIR N\n");
+    return 2;
+  }
+  std::string prefix = std::string(argv[1]) + "/conv" + argv[2] + "_";
+  std::vector<double> x0, b, t, y, fs, fl;
+  const char *names[] = {"x0", "b", "t", "y", "fs", "fl"};
+  std::vector<double> *arrays[] = {&x0, &b, &t, &y, &fs, &fl};
+  for (int i = 0; i < 6; ++i) {
+    if (!ReadDoubles(prefix + names[i] + ".bin", arrays[i])) {
+      fprintf(stderr, "bench_convfit_replay: cannot read %s%s.bin\n", prefix.c_str(), names[i]);
+      return 1;
+    }
+  }
+
+  // The record as convfit's entry fills it from its six inputs.
+  ConvModel model = {t.data(),
+                     b.data(),
+                     static_cast<int32_t>(t.size()),
+                     static_cast<int32_t>(fs.size()),
+                     static_cast<int32_t>(y.size()),
+                     fs.data(),
+                     fl.data(),
+                     y.data()};
+  int32_t n = static_cast<int32_t>(x0.size());
+  Counted counted = {&model, 0};
+  std::vector<double> best(n);
+  ehost::CallResult result = ehost::RunInCall([&] {
+    Verbose = 0;
+    volatile double zero = 0.0;
+    MissingValue = zero / zero;
+    SimplexTable table = AllocRowTable(n + 1, n + 1);
+    MakeStartingSimplex(x0.data(), n, CountedCost, &counted, table);
+    double bestValue = 0.0;
+    MinimizeSimplex(table, CountedCost, &counted, n, EvaluationCap, CoordinateTolerance,
+                    ValueTolerance, best.data(), &bestValue);
+  });
+  if (!result.ok) {
+    fprintf(stderr, "bench_convfit_replay: %s\n", result.error.c_str());
+    return 1;
+  }
+  printf("replay.convfit.%s.evaluations\t%d\n", argv[2], (int)counted.evaluations);
+  for (int32_t k = 0; k < n; ++k) printf("replay.convfit.%s.p%d\t%.17g\n", argv[2], (int)k, best[k]);
+  return 0;
+}

@@ -1,0 +1,14 @@
+## seconds = bench_time (fn, repeats)
+## Median wall time of repeats calls of fn (a function handle of no
+## arguments that returns one value), measured with tic and toc, after one
+## call that is not timed (it loads the module and warms the caches).
+function seconds = bench_time (fn, repeats)
+  result = fn ();
+  times = zeros (repeats, 1);
+  for r = 1:repeats
+    t0 = tic ();
+    result = fn ();
+    times(r) = toc (t0);
+  endfor
+  seconds = median (times);
+endfunction

@@ -1,0 +1,310 @@
+"""Turns the benchmark's "key<TAB>value" records into one Markdown table of
+medians and ratios, printed and written to a file.
+
+usage: report.py RECORDS SIZES OUTPUT SCALE FAST SLOW"""
+import os
+import platform
+import subprocess
+import sys
+import time
+
+import numpy
+import scipy
+
+
+def read_records(path):
+    records = {}
+    with open(path) as f:
+        for line in f:
+            key, value = line.rstrip("\n").split("\t")
+            records[key] = float(value)
+    return records
+
+
+def read_sizes(path):
+    sizes = {}
+    with open(path) as f:
+        for line in f:
+            key, value = line.split()
+            sizes[key] = [int(v) for v in value.split(",")] if key == "conv" else int(value)
+    return sizes
+
+
+def processor():
+    fields = {}
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            fields.setdefault(key.strip(), value.strip())
+    name = fields.get("model name", platform.processor() or "unknown processor")
+    extra = []
+    if "cpu family" in fields and "model" in fields:
+        extra.append("family %s, model %s" % (fields["cpu family"], fields["model"]))
+    if "cache size" in fields:
+        extra.append("cache %s" % fields["cache size"])
+    extra.append("%d logical CPUs" % os.cpu_count())
+    return "%s (%s)" % (name, ", ".join(extra))
+
+
+def octave_version():
+    try:
+        text = subprocess.run(["octave-cli", "--version"], capture_output=True, text=True).stdout
+        return text.splitlines()[0].replace("GNU Octave, version ", "")
+    except (OSError, IndexError):
+        return "unknown"
+
+
+def duration(s):
+    if s >= 1.0:
+        return "%.2f s" % s
+    if s >= 1e-3:
+        return "%.2f ms" % (s * 1e3)
+    return "%.1f µs" % (s * 1e6)
+
+
+def count(n):
+    return "{:,}".format(int(n))
+
+
+def rate(r, unit):
+    for scale, prefix in ((1e9, "G"), (1e6, "M"), (1e3, "k")):
+        if r >= scale:
+            return "%.2f %s%s" % (r / scale, prefix, unit)
+    return "%.1f %s" % (r, unit)
+
+
+class Table:
+    def __init__(self, judged):
+        self.rows, self.misses, self.skipped, self.warnings = [], [], [], []
+        self.judged = judged  # False on tiny sizes: their times say nothing
+
+    def add(self, bench, size, ours, other, theirs, ratio, target="–", met=None, why=""):
+        if not self.judged and met is not None:
+            met, target = None, target + " (not judged)"
+        mark = "–" if met is None else ("yes" if met else "**no**")
+        self.rows.append((bench, size, ours, other, theirs, ratio, target, mark))
+        if met is False:
+            self.misses.append("%s (%s) against %s: %s, target %s. %s" %
+                               (bench, size, other, ratio, target, why))
+
+    def markdown(self):
+        head = ("Benchmark", "Size", "curvetools", "Compared with", "Their result", "Ratio",
+                "Target", "Met")
+        lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
+        return "\n".join(lines)
+
+
+def faster(theirs, ours):
+    """'N× faster' (or slower) for two times."""
+    r = theirs / ours
+    return ("%.1f× faster" % r) if r >= 1 else ("%.2f× (slower)" % r)
+
+
+def build(r, sizes, judged):
+    t = Table(judged)
+    has = lambda *keys: all(k in r for k in keys)
+
+    # areasum
+    if has("octave.areasum.vec.seconds"):
+        size = "%s samples" % count(sizes["vec"])
+        ours = r["octave.areasum.vec.seconds"]
+        theirs = r["octave.trapz.vec.seconds"]
+        t.add("areasum, one curve", size, duration(ours), "Octave `trapz`", duration(theirs),
+              faster(theirs, ours), "≥ 5× faster", theirs / ours >= 5,
+              "One pass over x and y either way; the gap is Octave's temporaries.")
+        theirs = r["python.trapz.vec.seconds"]
+        t.add("areasum, one curve", size, duration(ours), "NumPy `trapz`", duration(theirs),
+              faster(theirs, ours), "≥ 1× (as fast)", theirs / ours >= 1,
+              "NumPy's trapz is vectorised with a free order of additions; areasum keeps "
+              "one sequential sum, whose loop-carried addition bounds it.")
+        for shape, label in (("cols", "columns"), ("rows", "weighted rows")):
+            size = "%s × %s matrix" % (count(sizes["rows"]), count(sizes["cols"]))
+            ours = r["octave.areasum.%s.seconds" % shape]
+            for key, other in (("octave.trapz", "Octave `trapz`"), ("python.trapz", "NumPy `trapz`")):
+                theirs = r["%s.%s.seconds" % (key, shape)]
+                t.add("areasum, %s" % label, size, duration(ours), other, duration(theirs),
+                      faster(theirs, ours))
+            read = r.get("read.%d.seconds" % (sizes["rows"] * sizes["cols"]))
+            if read:
+                t.add("areasum, %s" % label, size, duration(ours),
+                      "reading the matrix once (C++, %s)" %
+                      rate(sizes["rows"] * sizes["cols"] * 8 / read, "B/s"),
+                      duration(read), "%.2f× the read time" % (ours / read), "≤ 2×",
+                      ours / read <= 2,
+                      "Each curve is one sequential sum (exact order), so the additions, not "
+                      "the memory, set the pace when too few curves run side by side.")
+    else:
+        t.skipped.append("areasum")
+
+    # spanmean
+    if has("octave.spanmean.seconds"):
+        size = "%s samples, %s frames" % (count(sizes["span"]), count(sizes["frames"]))
+        ours = r["octave.spanmean.seconds"]
+        theirs = r["octave.spanvec.seconds"]
+        t.add("spanmean", size, duration(ours), "Octave `interp1` + `cumtrapz` + `lookup`",
+              duration(theirs), faster(theirs, ours))
+        area = r["octave.areasum.span.seconds"]
+        t.add("spanmean", size, duration(ours), "areasum on the same samples (one pass)",
+              duration(area), "%.2f× areasum's time" % (ours / area), "≤ 3×", ours / area <= 3,
+              "Every frame costs two lookups and a short trapezoid besides the pass over the "
+              "samples.")
+    else:
+        t.skipped.append("spanmean")
+
+    # simplexfit
+    if has("octave.simplexfit.rosen.seconds"):
+        problems = (("rosen", "Rosenbrock from (−1.2, 1)"), ("quad", "5-D quadratic"))
+        for key, label in problems:
+            def cell(prefix, bare):
+                evals = r["%s.%s.evaluations" % (prefix, key)]
+                total = r["%s.%s.seconds" % (prefix, key)]
+                over = total / evals - r["%s.%s.seconds_per_call" % (bare, key)]
+                return evals, total, over, "%s evals, %s, %s/eval beyond f" % (
+                    count(evals), duration(total), duration(max(over, 0.0)))
+
+            _, _, ours, ours_text = cell("octave.simplexfit", "octave.bare")
+            for prefix, bare, other in (("octave.fminsearch", "octave.bare", "Octave `fminsearch`"),
+                                        ("python.fmin", "python.bare", "SciPy `fmin`")):
+                if not has("%s.%s.seconds" % (prefix, key)):
+                    continue
+                _, _, theirs, theirs_text = cell(prefix, bare)
+                if ours > 0:
+                    ratio = "%.1f× less overhead" % (theirs / ours)
+                else:
+                    ratio = "overhead below the noise"
+                octave = prefix.startswith("octave")
+                t.add("simplexfit, %s" % label, "n = %d" % (2 if key == "rosen" else 5), ours_text,
+                      other, theirs_text, ratio,
+                      "≤ 1/10 of its overhead" if octave else "–",
+                      (ours <= theirs / 10) if octave else None,
+                      "The overhead left is the host's cost of a call by name "
+                      "(mexCallMATLAB copies the point and the result).")
+    else:
+        t.skipped.append("simplexfit")
+
+    # convfit
+    if has("octave.convfit.%d.seconds" % sizes["conv"][0]):
+        for n in sizes["conv"]:
+            size = "N = %s, %d frames" % (count(n), sizes["convframes"])
+            total = r["octave.convfit.%d.seconds" % n]
+            evals = r.get("replay.convfit.%d.evaluations" % n)
+            if evals is None:
+                continue
+            replayed = [r.get("replay.convfit.%d.p%d" % (n, k)) for k in range(3)]
+            module = [r.get("octave.convfit.%d.p%d" % (n, k)) for k in range(3)]
+            if replayed != module:
+                t.warnings.append("convfit N = %d: the replay's best point %s differs from the "
+                                  "module's %s, so its evaluation count may be off."
+                                  % (n, replayed, module))
+            per = total / evals
+            ours_text = "%s evals, %s/s" % (count(evals), rate(1 / per, "evals"))
+            for prefix, other in (("octave.fminsearch_conv", "Octave `fminsearch` + `conv`"),
+                                  ("python.fmin_conv", "SciPy `fmin` + `numpy.convolve`")):
+                if not has("%s.%d.seconds" % (prefix, n)):
+                    continue
+                their_evals = r["%s.%d.evaluations" % (prefix, n)]
+                their_per = r["%s.%d.seconds" % (prefix, n)] / their_evals
+                octave = prefix.startswith("octave")
+                target = octave and n == 1000
+                t.add("convfit", size, ours_text, other,
+                      "%s evals, %s/s" % (count(their_evals), rate(1 / their_per, "evals")),
+                      "%.1f× faster per eval" % (their_per / per),
+                      "≥ 50× faster per eval" if target else "–",
+                      (their_per / per >= 50) if target else None,
+                      "Both sides spend an evaluation in an O(N²) convolution of compiled code "
+                      "(Octave's conv runs in C++ too), so the ratio is bounded by how much "
+                      "faster the module's loop is than the host's, not by interpreter "
+                      "overhead.")
+            plain = r.get("muladd.%d.rate" % n)
+            if plain:
+                madds = n * (n + 1) / 2 * evals / total
+                t.add("convfit, convolution", size,
+                      "%s (whole evaluation counted)" % rate(madds, "madd/s"),
+                      "plain multiply-add loop (C++, same order)", rate(plain, "madd/s"),
+                      "%.0f%% of the loop's rate" % (100 * madds / plain), "≥ 60%",
+                      madds / plain >= 0.6,
+                      "The rate counts the whole evaluation (kernel, frames, simplex), "
+                      "so it is a lower bound on the convolution's own rate.")
+    else:
+        t.skipped.append("convfit")
+
+    # propstamp
+    if has("propstamp.minc1.seconds", "propstamp.startup.seconds"):
+        values = sizes["values"]
+        startup = r["propstamp.startup.seconds"]
+        for fmt, label in (("minc1", "MINC 1"), ("minc2", "MINC 2")):
+            if not has("propstamp.%s.seconds" % fmt):
+                continue
+            # A whole run: the write in a child, plus the program's start-up.
+            s = r["propstamp.%s.seconds" % fmt] + startup
+            ours = "%s (%s start-up)" % (duration(s), duration(startup))
+            if fmt == "minc1" and has("ncatted.minc1.seconds"):
+                theirs = r["ncatted.minc1.seconds"]
+                t.add("propstamp, %s" % label, "%s doubles" % count(values), ours,
+                      "NCO `ncatted`", duration(theirs), faster(theirs, s))
+            else:
+                t.add("propstamp, %s" % label, "%s doubles" % count(values), ours,
+                      "on its own", "%s per value" % duration(s / values), "–")
+        if has("propstamp.cmd.seconds", "ncatted.cmd.seconds"):
+            s, theirs = r["propstamp.cmd.seconds"], r["ncatted.cmd.seconds"]
+            t.add("propstamp, MINC 1, command line", "%s doubles" % count(sizes["cmdvalues"]),
+                  duration(s), "NCO `ncatted`", duration(theirs), faster(theirs, s))
+    else:
+        t.skipped.append("propstamp")
+    return t
+
+
+def main():
+    records_path, sizes_path, output, scale, fast, slow = sys.argv[1:7]
+    r = read_records(records_path)
+    sizes = read_sizes(sizes_path)
+    table = build(r, sizes, scale == "full")
+    lines = ["# Benchmarks", "",
+             "Run of `make bench` on %s, %s." % (processor(), time.strftime("%Y-%m-%d")), "",
+             "Octave %s; Python %s with NumPy %s and SciPy %s%s. Every time is the median of "
+             "%s repeats (%s for the fits), measured inside its own host (Octave `tic`/`toc`, "
+             "Python `time.perf_counter`, C++ `steady_clock`) on the same seeded data, in one "
+             "run. Ratios compare medians of the same run; the machine is shared, so absolute "
+             "times mean little." % (octave_version(), platform.python_version(),
+                                     numpy.__version__, scipy.__version__,
+                                     "" if scale == "full" else "; **tiny sizes (smoke run)**",
+                                     fast, slow),
+             "", table.markdown(), ""]
+    lines += [
+        "How to read it:",
+        "",
+        "- simplexfit: *overhead* is the time per evaluation beyond the function's own cost, "
+        "that is the run's time divided by its evaluations, less the time of one call of the "
+        "same function in a bare loop in the same host.",
+        "- convfit: evaluations per second over one whole call; fminsearch and fmin get the "
+        "same cap (600) and tolerances of 1e-12 so that they run to it. convfit's evaluation "
+        "count comes from replaying the same fit with a counting objective (the engine is "
+        "deterministic; the replay's best point matches the module's).",
+        "- propstamp: one whole run of the program on a fresh copy of the file, the attribute "
+        "read back afterwards. A command line carries at most 128 KiB per argument on Linux, "
+        "too little for the %s-value list, so those runs call the program's entry in a forked child "
+        "with the list in memory, and add the program's start-up (a run that prints the "
+        "usage text); `ncatted` gets the values split over several `-a` arguments (the first "
+        "overwrites, the rest append). The command-line row runs both programs as a user "
+        "would." % count(sizes["values"]),
+        "",
+    ]
+    if table.misses:
+        lines += ["Targets missed:", ""] + ["- " + m for m in table.misses] + [""]
+    if table.warnings:
+        lines += ["Warnings:", ""] + ["- " + w for w in table.warnings] + [""]
+    if table.skipped:
+        lines += ["Not measured (module not built): %s." % ", ".join(table.skipped), ""]
+    failed = sorted(k[len("error."):] for k in r if k.startswith("error."))
+    if failed:
+        lines += ["**Failed to run**: %s (see the run's messages)." % ", ".join(failed), ""]
+    text = "\n".join(lines)
+    print(text)
+    with open(output, "w") as f:
+        f.write(text)
+    return 1 if failed or table.warnings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
