@@ -1,20 +1,27 @@
 // Mean of a sampled curve over frames (a start and a stop on the abscissa).
 //
-// The curve: n >= 1 ascending abscissae x and values y, borrowed and never
+// The curve: n ascending abscissae x and values y, borrowed and never
 // written.  A frame's mean is the area under the curve's linear
 // interpolant over the part of the frame that the samples cover, divided by
-// the width of that part; a frame outside the curve gets MissingValue.
-// IntAllFrames walks the samples with one cursor that only moves forward,
-// so frames must come in ascending order of start for every frame to see
-// all of its samples.  No allocation.
+// the width of that part; a frame outside the curve (or any frame of a curve
+// with n < 1, whose arrays are then not read) gets MissingValue.  The area is
+// bit for bit the trapezoid rule over the frame's points in order: the start,
+// every sample strictly inside the frame, the stop, less an end whose
+// interpolated value is a NaN (an end outside the curve).  There is no limit
+// on the number of samples in a frame.  IntAllFrames walks the samples with
+// one cursor that only moves forward, so frames must come in ascending order
+// of start for every frame to see all of its samples; such a list costs, besides
+// the sum over each frame's own samples, one pass over the curve plus
+// O(log n) per frame.  No allocation, no printing.
 #ifndef CURVETOOLS_FRAMES_H
 #define CURVETOOLS_FRAMES_H
 
 #include <stdint.h>
 
-// One frame; *cursor is the shared sample cursor (only ever increased).
-// Writes *result and returns true, or sets MissingValue and returns false
-// when the frame lies outside the curve.
+// One frame; *cursor is the shared sample cursor (0 <= *cursor < n on entry,
+// only ever increased).  Writes *result and returns true, or sets
+// MissingValue and returns false when the frame lies outside the curve
+// (stop <= x[0] or start >= x[n-1]), leaving the cursor where it was.
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
                  double stop, double *result);
 

@@ -1,0 +1,16 @@
+// Argument rules of spanmean (ts, y, fstart, flengths).  On success *samples
+// holds the row count of ts and y (possibly 0), *frames the length of
+// fstart and flengths (at least 1), and every array holds the doubles that
+// will be read; otherwise the usage text is printed and the call ends with
+// the first failing rule's message, before any argument's data is read.
+#ifndef CURVETOOLS_SPAN_ARGUMENTS_H
+#define CURVETOOLS_SPAN_ARGUMENTS_H
+
+#include <stdint.h>
+
+#include "host.h"
+
+void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
+                        const mxArray *flengths, int32_t *samples, int32_t *frames);
+
+#endif

@@ -1,0 +1,7 @@
+// The usage text of spanmean, printed before every argument error.
+#ifndef CURVETOOLS_SPAN_USAGE_H
+#define CURVETOOLS_SPAN_USAGE_H
+
+void PrintSpanUsage(void);
+
+#endif

@@ -1,0 +1,50 @@
+// spanmean: integrals = spanmean(ts, y, fstart, flengths) gives, for every
+// frame i, the mean of the sampled curve (ts, y) from fstart(i) to
+// fstart(i) + flengths(i), as a column; a frame outside the curve gives the
+// host's NaN.
+#include <cmath>
+
+#include "arguments.h"
+#include "entry_guard.h"
+#include "frames.h"
+#include "host.h"
+#include "lookup.h"
+#include "span_arguments.h"
+#include "span_usage.h"
+
+namespace {
+
+// The host's own NaN, so that frames outside the curve show it.  The frame
+// routine drops interpolated ends by a NaN test, so anything else (a user's
+// function shadowing NaN) would give wrong means; refuse it.
+double HostNaN() {
+  mxArray *result[1] = {nullptr};
+  mexCallMATLAB(1, result, 0, nullptr, "NaN");
+  const mxArray *value = result[0];
+  bool holdsNaN = value != nullptr && IsRealDoubleArray(value) && mxGetM(value) > 0 &&
+                  mxGetN(value) > 0 && std::isnan(mxGetPr(value)[0]);
+  if (!holdsNaN) mexErrMsgTxt("NaN did not return a NaN.");
+  return mxGetPr(value)[0];
+}
+
+void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  if (inputCount != 4) {
+    PrintSpanUsage();
+    mexErrMsgTxt("Incorrect number of input arguments");
+  }
+  int32_t n = 0, frames = 0;
+  CheckSpanArguments(inputs[0], inputs[1], inputs[2], inputs[3], &n, &frames);
+
+  MissingValue = HostNaN();
+
+  outputs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(frames), 1, mxREAL);
+  // With no samples every frame is outside the curve and ts and y are not read.
+  IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),
+               mxGetPr(inputs[3]), mxGetPr(outputs[0]));
+}
+
+}  // namespace
+
+void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  RunGuarded(SpanmeanEntry, outputCount, outputs, inputCount, inputs);
+}
