@@ -2,9 +2,10 @@
 //
 //   bench_machine muladd N REPEATS   the causal convolution loop of N samples,
 //                                    out[j+k] += (x[j] * y[k]) * h, in the
-//                                    same order and with the same compiler
-//                                    flags as the modules; N(N+1)/2
-//                                    multiply-adds per repeat.
+//                                    modules' order (no fused multiply-add),
+//                                    compiled for this processor's widest
+//                                    vectors; N(N+1)/2 multiply-adds per
+//                                    repeat.
 //   bench_machine read DOUBLES REPEATS   one pass reading DOUBLES doubles
 //                                    (memory bandwidth for reading once).
 //

@@ -221,7 +221,7 @@ def build(r, sizes, judged):
                 madds = n * (n + 1) / 2 * evals / total
                 t.add("convfit, convolution", size,
                       "%s (whole evaluation counted)" % rate(madds, "madd/s"),
-                      "plain multiply-add loop (C++, same order)", rate(plain, "madd/s"),
+                      "plain multiply-add loop (C++, same order, this CPU's vectors)", rate(plain, "madd/s"),
                       "%.0f%% of the loop's rate" % (100 * madds / plain), "≥ 60%",
                       madds / plain >= 0.6,
                       "The rate counts the whole evaluation (kernel, frames, simplex), "

@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
 done
 if [ $scale = full ]; then fast=7; slow=3; else fast=1; slow=1; fi
 
-python=/usr/bin/python3
+python=(/usr/bin/python3 -B)  # -B: no byte-code files in the source tree
 octave=(octave-cli --norc --no-history --quiet --no-window-system)
 machine=$build/bench/bench_machine
 if [ ! -x "$machine" ]; then
@@ -46,7 +46,7 @@ records=$work/records.tsv
 step() { echo "== $*" >&2; }
 
 step "data ($scale sizes)"
-"$python" "$here/python/make_data.py" "$work/data" $scale
+"${python[@]}" "$here/python/make_data.py" "$work/data" $scale
 size() { awk -v k="$1" '$1 == k { print $2 }' "$work/data/sizes.txt"; }
 conv_sizes=$(size conv | tr , ' ')
 
@@ -61,7 +61,7 @@ step "Octave"
   run_octave_bench('$work/data', '$records', $fast, $slow)"
 
 step "Python"
-(cd "$here/python" && "$python" run_python_bench.py "$work/data" "$records" $fast $slow)
+(cd "$here/python" && "${python[@]}" run_python_bench.py "$work/data" "$records" $fast $slow)
 
 replay=$build/bench/bench_convfit_replay
 if [ -x "$replay" ] && grep -q '^octave\.convfit\.' "$records"; then
@@ -79,5 +79,5 @@ if [ -x "$stamp" ]; then
 fi
 
 step "report"
-"$python" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
+"${python[@]}" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
 echo "written to $out" >&2

@@ -113,10 +113,11 @@ function bench_convfit (out, rd, sizes, slow)
       record (out, sprintf ("octave.convfit.%d.p%d", n, k - 1), p(k));
     endfor
     cost = @(q) bench_conv_cost (q, t, b, y, fs, fl);
+    # The counting run warms up for the timed ones.
     [~, ~, ~, info] = fminsearch (cost, x0, opts);
     record (out, sprintf ("octave.fminsearch_conv.%d.evaluations", n), info.funcCount);
     record (out, sprintf ("octave.fminsearch_conv.%d.seconds", n),
-            bench_time (@() fminsearch (cost, x0, opts), slow));
+            bench_time (@() fminsearch (cost, x0, opts), slow, false));
   endfor
 endfunction
 

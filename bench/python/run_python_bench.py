@@ -19,9 +19,11 @@ from curves import conv_cost
 trapz = getattr(np, "trapezoid", None) or np.trapz
 
 
-def seconds(fn, repeats):
-    """Median of repeats timed calls, after one call that is not timed."""
-    fn()
+def seconds(fn, repeats, warm=True):
+    """Median of repeats timed calls, after one call that is not timed when
+    warm is true."""
+    if warm:
+        fn()
     times = []
     for _ in range(repeats):
         t0 = time.perf_counter()
@@ -107,10 +109,10 @@ def main():
         args = dict(maxiter=600, maxfun=600, xtol=1e-12, ftol=1e-12, disp=False)
         with warnings.catch_warnings():
             warnings.simplefilter("ignore")
-            fmin(counted, x0, **args)
+            fmin(counted, x0, **args)  # also the warm-up of the timed runs
             record("python.fmin_conv.%d.evaluations" % n, counted.calls)
             record("python.fmin_conv.%d.seconds" % n,
-                   seconds(lambda: fmin(counted, x0, **args), slow))
+                   seconds(lambda: fmin(counted, x0, **args), slow, warm=False))
     out.close()
 
 
