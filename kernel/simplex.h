@@ -50,6 +50,8 @@ void PrintSimplex(SimplexTable table, int32_t n);
 // Iterates until converged or until evaluationCap evaluations (the n+1 of
 // the starting simplex included; tested between iterations only), then
 // copies row 0 into bestPoint (n doubles) and its value into *bestValue.
+// Its seven trial vectors of n doubles are taken once from mxCalloc; a
+// refused one ends the call with "Out of memory!".
 void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int32_t n,
                      int32_t evaluationCap, double coordinateTolerance, double valueTolerance,
                      double bestPoint[], double *bestValue);

@@ -1,0 +1,43 @@
+// The host objective of simplexfit: the user's host function, reached by
+// name or through a function handle, evaluated by mexCallMATLAB on the
+// engine's point as a 1-by-n row followed by the extra arguments.
+//
+// Everything in the record belongs to the running host call (arrays from
+// mxCreateDoubleMatrix, blocks from mxCalloc); the host releases it when the
+// call ends.  A failing host function ends the call.
+#ifndef CURVETOOLS_HOST_OBJECTIVE_H
+#define CURVETOOLS_HOST_OBJECTIVE_H
+
+#include <stdint.h>
+
+#include "host.h"
+
+// The most extra arguments a call can pass (inputs 5 ... 14).
+const int kMaxExtraArguments = 10;
+
+struct HostCall {
+  const char *functionName;  // the user's function, or "feval" for a handle
+  // The arrays handed to mexCallMATLAB: [handle,] point matrix, extras.
+  mxArray *list[kMaxExtraArguments + 2];
+  mxArray **arguments;  // the point matrix and the extras, within list
+  int argumentCount;    // what the user's function receives
+  int callCount;        // what mexCallMATLAB receives
+  mxArray *pointMatrix;
+  int32_t n;
+  mxArray *result[1];
+};
+
+// The function name buffer for input 1 given as text (the caller has
+// checked that it is text or a function handle), or "feval" with the
+// handle first in the list; prints the "Function name" trace line.
+void NameHostFunction(HostCall *call, const mxArray *function);
+
+// The argument list of a call with inputCount inputs: the point matrix for
+// n coordinates, then inputs 5 ... inputCount; prints the trace line of the
+// argument count.
+void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n);
+
+// The Objective: context is a HostCall whose result slot holds an array.
+double HostObjective(double point[], void *context);
+
+#endif
