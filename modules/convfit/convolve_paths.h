@@ -1,0 +1,24 @@
+// The instruction-set paths behind Convolve.  Each computes exactly what
+// the plain loop computes: for j ascending, out[j+k] = out[j+k] +
+// (x[j] * y[k]) * h over k, the k being independent outputs, so a path
+// only changes how many outputs one instruction works on, never the order
+// of any output's additions, and never fuses a multiply with an add.
+// Exposed so that tests can run every path the processor has.
+#ifndef CURVETOOLS_CONVOLVE_PATHS_H
+#define CURVETOOLS_CONVOLVE_PATHS_H
+
+#include <stdint.h>
+
+enum ConvolvePath { ConvolvePlain, ConvolveSse2, ConvolveAvx2, ConvolveAvx512 };
+
+// True when this build and this processor can run the path.
+bool ConvolvePathAvailable(enum ConvolvePath path);
+
+// The widest available path; what Convolve uses.
+enum ConvolvePath ConvolveWidestPath(void);
+
+// Convolve on the given path; the plain loop when it is not available.
+void ConvolveOnPath(enum ConvolvePath path, int32_t count, const double x[], const double y[],
+                    double h, double out[]);
+
+#endif
