@@ -44,11 +44,16 @@ function status = check_package ()
     catch err
       failures{end+1} = sprintf ("%s failed: %s", name, err.message);
     end_try_catch
+    ## What `help name` shows must be the module's own help file.
     [text, format] = get_help_text (name);
-    if (! strcmp (format, "plain text") && ! strcmp (format, "texinfo"))
+    if (! any (strcmp (format, {"plain text", "texinfo"})))
       failures{end+1} = sprintf ("help %s: %s", name, format);
-    elseif (isempty (strfind (text, name)))
-      failures{end+1} = sprintf ("help %s does not name the function", name);
+    else
+      first_line = strtrim (strtok (text, "\n"));
+      shown = evalc (sprintf ("help %s", name));
+      if (isempty (strfind (shown, first_line)))
+        failures{end+1} = sprintf ("help %s does not show its help file", name);
+      endif
     endif
     ## The usage texts that the error tests provoke are shown only when a
     ## test fails.
