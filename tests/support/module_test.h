@@ -2,6 +2,9 @@
 #ifndef CURVETOOLS_MODULE_TEST_H
 #define CURVETOOLS_MODULE_TEST_H
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,45 @@ inline ehost::CallResult CallBuilt(const std::string &module,
                                    const std::vector<ehost::Array> &arrays,
                                    int outputCount = 1) {
   return ehost::Call(ehost::LoadBuiltModule(module), Inputs(arrays), outputCount);
+}
+
+// A call that must be rejected, and the message it must end with.
+struct ErrorCase {
+  const char *name;
+  std::function<std::vector<ehost::Array>()> inputs;
+  const char *message;
+};
+
+// Each call must end with its message after exactly `usage`, hand back no
+// output and leave no block or array of its own behind.
+inline void ExpectRejected(const std::string &module, const std::vector<ErrorCase> &cases,
+                           const std::string &usage) {
+  for (const ErrorCase &c : cases) {
+    ehost::Counts before = ehost::CurrentCounts();
+    {
+      std::vector<ehost::Array> inputs = c.inputs();
+      ehost::CallResult result = CallBuilt(module, inputs);
+      EXPECT_FALSE(result.ok) << c.name;
+      EXPECT_EQ(result.error, c.message) << c.name;
+      EXPECT_EQ(result.printed, usage) << c.name;
+      EXPECT_EQ(result.out, nullptr) << c.name;
+    }
+    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks) << c.name;
+    EXPECT_EQ(ehost::CurrentCounts().liveArrays, before.liveArrays) << c.name;
+  }
+}
+
+// One array of each kind that mxGetPr does not give as rows * columns
+// doubles: read as doubles, each would be garbage or read past its end.
+inline std::vector<std::function<ehost::Array()>> NotRealDoubleKinds(size_t rows, size_t columns) {
+  return {
+      [=] { return ehost::OfClass("int32", rows, columns); },
+      [=] { return ehost::OfClass("single", rows, columns); },
+      [=] { return ehost::OfClass("logical", rows, columns); },
+      [=] { return ehost::OfClass("char", rows, columns); },
+      [=] { return ehost::ComplexMatrix(rows, columns); },
+      [=] { return ehost::SparseMatrix(rows, columns); },
+  };
 }
 
 }  // namespace moduletest

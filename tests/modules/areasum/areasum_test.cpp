@@ -61,11 +61,7 @@ TEST(Areasum, ResultsAndShapes) {
   }
 }
 
-struct ErrorCase {
-  const char *name;
-  std::function<std::vector<Array>()> inputs;
-  const char *message;
-};
+using moduletest::ErrorCase;
 
 TEST(Areasum, RejectedCallsPrintTheUsageAndTheirMessage) {
   auto three = [] { return Row({0, 1, 2}); };
@@ -93,28 +89,12 @@ TEST(Areasum, RejectedCallsPrintTheUsageAndTheirMessage) {
       {"weight with no rows and a matrix y", [] { return Args(Column({0, 1}), Matrix(2, 2), Matrix(0, 2)); },
        "Weight must hold one value for each sample."},
   };
-  for (const ErrorCase &c : table) {
-    ehost::Counts before = ehost::CurrentCounts();
-    {
-      std::vector<Array> inputs = c.inputs();
-      ehost::CallResult result = CallBuilt("areasum", inputs);
-      EXPECT_FALSE(result.ok) << c.name;
-      EXPECT_EQ(result.error, c.message) << c.name;
-      EXPECT_EQ(result.printed, kUsage) << c.name;
-      EXPECT_EQ(result.out, nullptr) << c.name;
-    }
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks) << c.name;
-    EXPECT_EQ(ehost::CurrentCounts().liveArrays, before.liveArrays) << c.name;
-  }
+  moduletest::ExpectRejected("areasum", table, kUsage);
 }
 
 TEST(Areasum, ArgumentsThatAreNotRealDoubleArraysAreRejectedUnread) {
   // Each kind would be read past its end or as garbage if taken as doubles.
-  std::vector<std::function<Array()>> kinds = {
-      [] { return ehost::OfClass("int32", 1, 3); },   [] { return ehost::OfClass("single", 1, 3); },
-      [] { return ehost::OfClass("logical", 1, 3); }, [] { return ehost::Text("abc"); },
-      [] { return ehost::ComplexMatrix(1, 3); },      [] { return ehost::SparseMatrix(1, 3); },
-  };
+  const auto kinds = moduletest::NotRealDoubleKinds(1, 3);
   const char *messages[] = {"X must be a real double array.", "Y must be a real double array.",
                             "Weight must be a real double array."};
   for (size_t kind = 0; kind < kinds.size(); ++kind) {

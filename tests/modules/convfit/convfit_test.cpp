@@ -222,11 +222,7 @@ TEST(Convfit, ResultIsAlwaysARowInSlotZero) {
   }
 }
 
-struct ErrorCase {
-  const char *name;
-  std::function<std::vector<Array>()> inputs;
-  const char *message;
-};
+using moduletest::ErrorCase;
 
 TEST(Convfit, RejectedCallsPrintTheUsageAndTheirMessage) {
   auto start = [] { return Row({2, 0.5, 1}); };
@@ -286,27 +282,11 @@ TEST(Convfit, RejectedCallsPrintTheUsageAndTheirMessage) {
        },
        "Frame starts must hold at most 8192 frames."},
   };
-  for (const ErrorCase &c : table) {
-    ehost::Counts before = ehost::CurrentCounts();
-    {
-      std::vector<Array> inputs = c.inputs();
-      ehost::CallResult result = CallBuilt("convfit", inputs);
-      EXPECT_FALSE(result.ok) << c.name;
-      EXPECT_EQ(result.error, c.message) << c.name;
-      EXPECT_EQ(result.printed, kUsage) << c.name;
-      EXPECT_EQ(result.out, nullptr) << c.name;
-    }
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks) << c.name;
-    EXPECT_EQ(ehost::CurrentCounts().liveArrays, before.liveArrays) << c.name;
-  }
+  moduletest::ExpectRejected("convfit", table, kUsage);
 }
 
 TEST(Convfit, ArgumentsThatAreNotRealDoubleArraysAreRejectedUnread) {
-  const std::vector<std::function<Array()>> kinds = {
-      [] { return ehost::OfClass("int32", 1, 3); },   [] { return ehost::OfClass("single", 1, 3); },
-      [] { return ehost::OfClass("logical", 1, 3); }, [] { return ehost::Text("abc"); },
-      [] { return ehost::ComplexMatrix(1, 3); },      [] { return ehost::SparseMatrix(1, 3); },
-  };
+  const auto kinds = moduletest::NotRealDoubleKinds(1, 3);
   const char *messages[6] = {
       "Start point must be a real double array.",  "Input samples must be a real double array.",
       "Sample times must be a real double array.", "Measured values must be a real double array.",

@@ -292,11 +292,7 @@ TEST_F(Simplexfit, TraceLineForLine) {
   EXPECT_NE(engine.minimizeTrace.find("Terminated after"), std::string::npos);
 }
 
-struct ErrorCase {
-  const char *name;
-  std::function<std::vector<Array>()> inputs;
-  const char *message;
-};
+using moduletest::ErrorCase;
 
 TEST_F(Simplexfit, RejectedCallsPrintTheUsageLinesAndTheirMessage) {
   auto start = [] { return Row({-1.2, 1}); };

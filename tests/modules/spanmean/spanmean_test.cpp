@@ -84,11 +84,7 @@ TEST(Spanmean, ResultsAndShapes) {
   }
 }
 
-struct ErrorCase {
-  const char *name;
-  std::function<std::vector<Array>()> inputs;
-  const char *message;
-};
+using moduletest::ErrorCase;
 
 // Each row breaks one rule and, where it matters, also a later one, so that
 // the rules are seen to apply in their order.
@@ -120,28 +116,12 @@ const std::vector<ErrorCase> &RejectedCalls() {
 }
 
 TEST(Spanmean, RejectedCallsPrintTheUsageAndTheirMessage) {
-  for (const ErrorCase &c : RejectedCalls()) {
-    ehost::Counts before = ehost::CurrentCounts();
-    {
-      std::vector<Array> inputs = c.inputs();
-      ehost::CallResult result = CallBuilt("spanmean", inputs);
-      EXPECT_FALSE(result.ok) << c.name;
-      EXPECT_EQ(result.error, c.message) << c.name;
-      EXPECT_EQ(result.printed, kUsage) << c.name;
-      EXPECT_EQ(result.out, nullptr) << c.name;
-    }
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks) << c.name;
-    EXPECT_EQ(ehost::CurrentCounts().liveArrays, before.liveArrays) << c.name;
-  }
+  moduletest::ExpectRejected("spanmean", RejectedCalls(), kUsage);
 }
 
 TEST(Spanmean, ArgumentsThatAreNotRealDoubleArraysAreRejectedUnread) {
   // Each kind would be read past its end or as garbage if taken as doubles.
-  std::vector<std::function<Array()>> kinds = {
-      [] { return ehost::OfClass("int32", 3, 1); },   [] { return ehost::OfClass("single", 3, 1); },
-      [] { return ehost::OfClass("logical", 3, 1); }, [] { return ehost::OfClass("char", 3, 1); },
-      [] { return ehost::ComplexMatrix(3, 1); },      [] { return ehost::SparseMatrix(3, 1); },
-  };
+  const auto kinds = moduletest::NotRealDoubleKinds(3, 1);
   const char *messages[] = {"TS must be a real double array.", "Y must be a real double array.",
                             "fstart must be a real double array.",
                             "flengths must be a real double array."};
