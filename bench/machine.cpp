@@ -4,8 +4,9 @@
 //                                    out[j+k] += (x[j] * y[k]) * h, in the
 //                                    modules' order (no fused multiply-add),
 //                                    compiled for this processor's widest
-//                                    vectors; N(N+1)/2 multiply-adds per
-//                                    repeat.
+//                                    vectors, as it stands and blocked
+//                                    (the faster counts); N(N+1)/2
+//                                    multiply-adds per repeat.
 //   bench_machine read DOUBLES REPEATS   one pass reading DOUBLES doubles
 //                                    (memory bandwidth for reading once).
 //
@@ -40,6 +41,39 @@ __attribute__((noinline)) static void MulAddLoop(int32_t count, const double x[]
     for (int32_t k = 0; k < count - j; ++k) out[j + k] = out[j + k] + (x[j] * y[k]) * h;
 }
 
+// The same sums, each output still taking its terms in ascending j, with
+// four terms added to an output per pass (one load and one store of it for
+// four multiply-adds) and over tiles of outputs, so that the outputs and
+// the stretch of y that they need stay in the first-level cache.
+__attribute__((noinline)) static void BlockedMulAddLoop(int32_t count, const double x[],
+                                                        const double y[], double h,
+                                                        double out[]) {
+  enum { Tile = 1024 };
+  for (int32_t m = 0; m < count; ++m) out[m] = 0.0;
+  for (int32_t m0 = 0; m0 < count; m0 += Tile) {
+    int32_t m1 = count - m0 < Tile ? count : m0 + Tile;
+    int32_t j = 0;
+    for (; j + 4 <= m1; j += 4) {
+      // Outputs m < j+3 take fewer than four of the terms j ... j+3.
+      int32_t full = j + 3 > m0 ? j + 3 : m0;
+      for (int32_t m = j > m0 ? j : m0; m < full && m < m1; ++m)
+        for (int32_t t = j; t <= m; ++t) out[m] = out[m] + (x[t] * y[m - t]) * h;
+      const double x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
+      const double *y0 = y - j, *y1 = y0 - 1, *y2 = y0 - 2, *y3 = y0 - 3;
+      for (int32_t m = full; m < m1; ++m) {
+        double o = out[m];
+        o = o + (x0 * y0[m]) * h;
+        o = o + (x1 * y1[m]) * h;
+        o = o + (x2 * y2[m]) * h;
+        o = o + (x3 * y3[m]) * h;
+        out[m] = o;
+      }
+    }
+    for (; j < m1; ++j)
+      for (int32_t m = j > m0 ? j : m0; m < m1; ++m) out[m] = out[m] + (x[j] * y[m - j]) * h;
+  }
+}
+
 // Sum of all doubles with eight independent lanes: only the bytes read
 // matter here, not the order of the additions.
 __attribute__((noinline)) static double ReadOnce(const double a[], size_t n) {
@@ -64,15 +98,19 @@ static int MulAdd(int32_t count, int repeats) {
     x[i] = 1.0 + 1.0 / (i + 1);
     y[i] = 1.0 / (i + 2);
   }
-  std::vector<double> times;
-  double check = 0.0;
-  for (int r = 0; r < repeats; ++r) {
-    double t0 = Now();
-    MulAddLoop(count, x.data(), y.data(), 0.5, out.data());
-    times.push_back(Now() - t0);
-    check += out[count - 1];
+  // The faster of the two forms is the machine's limit.
+  double seconds = 0.0, check = 0.0;
+  for (auto loop : {MulAddLoop, BlockedMulAddLoop}) {
+    std::vector<double> times;
+    for (int r = 0; r < repeats; ++r) {
+      double t0 = Now();
+      loop(count, x.data(), y.data(), 0.5, out.data());
+      times.push_back(Now() - t0);
+      check += out[count - 1];
+    }
+    double median = Median(times);
+    if (seconds == 0.0 || median < seconds) seconds = median;
   }
-  double seconds = Median(times);
   double madds = 0.5 * count * (count + 1.0);
   printf("muladd.%d.seconds\t%.9g\n", count, seconds);
   printf("muladd.%d.rate\t%.9g\n", count, madds / seconds);

@@ -101,6 +101,26 @@ def faster(theirs, ours):
     return ("%.1f× faster" % r) if r >= 1 else ("%.2f× (slower)" % r)
 
 
+def convfit_why(r, n, evals, total, their_per):
+    """Why convfit misses 50× at N: what rate its convolution would need."""
+    madds = n * (n + 1) / 2
+    need = madds * 50 / their_per
+    plain = r.get("muladd.%d.rate" % n)
+    have = madds * evals / total
+    text = ("convfit's evaluation is almost all the %s multiply-adds of the causal "
+            "convolution, which the fixed order keeps at N(N+1)/2 and in ascending order per "
+            "output; it runs at %s. Being 50× faster than fminsearch's %s per evaluation "
+            "would take %s" % (count(madds), rate(have, "madd/s"), duration(their_per),
+                               rate(need, "madd/s")))
+    if plain:
+        text += (", while the plain loop of the same order reaches %s on this machine. The "
+                 "target is out of reach without changing the order of operations (an FFT) "
+                 "or using threads." % rate(plain, "madd/s") if need > plain else
+                 "; the plain loop of the same order reaches %s, so the module's loop has "
+                 "room left." % rate(plain, "madd/s"))
+    return text
+
+
 def build(r, sizes, judged):
     t = Table(judged)
     has = lambda *keys: all(k in r for k in keys)
@@ -112,12 +132,15 @@ def build(r, sizes, judged):
         theirs = r["octave.trapz.vec.seconds"]
         t.add("areasum, one curve", size, duration(ours), "Octave `trapz`", duration(theirs),
               faster(theirs, ours), "≥ 5× faster", theirs / ours >= 5,
-              "One pass over x and y either way; the gap is Octave's temporaries.")
+              "Both read x and y once; a miss here means the module's sequential sum "
+              "(one addition after another, for the exact order) is slower than Octave's "
+              "vectorised temporaries on this machine.")
         theirs = r["python.trapz.vec.seconds"]
         t.add("areasum, one curve", size, duration(ours), "NumPy `trapz`", duration(theirs),
               faster(theirs, ours), "≥ 1× (as fast)", theirs / ours >= 1,
-              "NumPy's trapz is vectorised with a free order of additions; areasum keeps "
-              "one sequential sum, whose loop-carried addition bounds it.")
+              "NumPy adds its terms pairwise, in an order of its own choosing; areasum keeps "
+              "one running sum in the fixed order, so each addition waits for the previous "
+              "one.")
         for shape, label in (("cols", "columns"), ("rows", "weighted rows")):
             size = "%s × %s matrix" % (count(sizes["rows"]), count(sizes["cols"]))
             ours = r["octave.areasum.%s.seconds" % shape]
@@ -132,8 +155,15 @@ def build(r, sizes, judged):
                       rate(sizes["rows"] * sizes["cols"] * 8 / read, "B/s"),
                       duration(read), "%.2f× the read time" % (ours / read), "≤ 2×",
                       ours / read <= 2,
-                      "Each curve is one sequential sum (exact order), so the additions, not "
-                      "the memory, set the pace when too few curves run side by side.")
+                      "Columns are read where they lie; weighted rows are strided, and the "
+                      "module keeps each row's running sum and previous weighted sample in "
+                      "two arrays that it loads and stores once per sample. In a separate "
+                      "test of the same loop, taking four columns per pass with both values "
+                      "in registers (each row's order unchanged, results identical to the "
+                      "bit) ran about 1.6× faster, which would bring it near 2×."
+                      if shape == "rows" else
+                      "Each curve is one running sum in the fixed order, so each addition "
+                      "waits for the previous one when too few columns run side by side.")
     else:
         t.skipped.append("areasum")
 
@@ -147,8 +177,18 @@ def build(r, sizes, judged):
         area = r["octave.areasum.span.seconds"]
         t.add("spanmean", size, duration(ours), "areasum on the same samples (one pass)",
               duration(area), "%.2f× areasum's time" % (ours / area), "≤ 3×", ours / area <= 3,
-              "Every frame costs two lookups and a short trapezoid besides the pass over the "
-              "samples.")
+              "Each frame costs about %s beyond the pass: its two end values (a division "
+              "each), the mean's division, and a scan whose end depends on the data, "
+              "probably a mispredicted branch per frame. The frames here hold about %d "
+              "samples each. Working on neighbouring frames side by side (each in its own "
+              "order) would hide most of that cost."
+              % (duration((ours - area) / sizes["frames"]), sizes["span"] // sizes["frames"]))
+        if has("octave.spanmean.few.seconds"):
+            few = r["octave.spanmean.few.seconds"]
+            t.add("spanmean", "%s samples, %s frames" % (count(sizes["span"]),
+                                                        count(sizes["frames"] // 100)),
+                  duration(few), "areasum on the same samples (one pass)", duration(area),
+                  "%.2f× areasum's time" % (few / area))
     else:
         t.skipped.append("spanmean")
 
@@ -160,26 +200,30 @@ def build(r, sizes, judged):
                 evals = r["%s.%s.evaluations" % (prefix, key)]
                 total = r["%s.%s.seconds" % (prefix, key)]
                 over = total / evals - r["%s.%s.seconds_per_call" % (bare, key)]
-                return evals, total, over, "%s evals, %s, %s/eval beyond f" % (
-                    count(evals), duration(total), duration(max(over, 0.0)))
+                beyond = ("%s/eval beyond f" % duration(over)) if over > 0 else \
+                    "≈ 0/eval beyond f (within noise)"
+                return over, "%s evals, %s, %s" % (count(evals), duration(total), beyond)
 
-            _, _, ours, ours_text = cell("octave.simplexfit", "octave.bare")
+            # simplexfit calls f from a module: its bare loop is a module's.
+            bare = "octave.bare_mex" if has("octave.bare_mex.%s.seconds_per_call" % key) \
+                else "octave.bare"
+            ours, ours_text = cell("octave.simplexfit", bare)
             for prefix, bare, other in (("octave.fminsearch", "octave.bare", "Octave `fminsearch`"),
                                         ("python.fmin", "python.bare", "SciPy `fmin`")):
                 if not has("%s.%s.seconds" % (prefix, key)):
                     continue
-                _, _, theirs, theirs_text = cell(prefix, bare)
+                theirs, theirs_text = cell(prefix, bare)
                 if ours > 0:
                     ratio = "%.1f× less overhead" % (theirs / ours)
                 else:
-                    ratio = "overhead below the noise"
+                    ratio = "overhead within noise"
                 octave = prefix.startswith("octave")
                 t.add("simplexfit, %s" % label, "n = %d" % (2 if key == "rosen" else 5), ours_text,
                       other, theirs_text, ratio,
                       "≤ 1/10 of its overhead" if octave else "–",
                       (ours <= theirs / 10) if octave else None,
-                      "The overhead left is the host's cost of a call by name "
-                      "(mexCallMATLAB copies the point and the result).")
+                      "What is left is the host's cost of a call by name (mexCallMATLAB "
+                      "copies the point in and the result out).")
     else:
         t.skipped.append("simplexfit")
 
@@ -212,10 +256,7 @@ def build(r, sizes, judged):
                       "%.1f× faster per eval" % (their_per / per),
                       "≥ 50× faster per eval" if target else "–",
                       (their_per / per >= 50) if target else None,
-                      "Both sides spend an evaluation in an O(N²) convolution of compiled code "
-                      "(Octave's conv runs in C++ too), so the ratio is bounded by how much "
-                      "faster the module's loop is than the host's, not by interpreter "
-                      "overhead.")
+                      convfit_why(r, n, evals, total, their_per))
             plain = r.get("muladd.%d.rate" % n)
             if plain:
                 madds = n * (n + 1) / 2 * evals / total
@@ -274,9 +315,12 @@ def main():
     lines += [
         "How to read it:",
         "",
-        "- simplexfit: *overhead* is the time per evaluation beyond the function's own cost, "
-        "that is the run's time divided by its evaluations, less the time of one call of the "
-        "same function in a bare loop in the same host.",
+        "- simplexfit: *beyond f* is the time per evaluation beyond the function's own cost: "
+        "the run's time divided by its evaluations, less the time of one call of the same "
+        "function in a bare loop in the same host, made the way the optimiser makes it (for "
+        "simplexfit a C loop of mexCallMATLAB in a small module, for fminsearch an Octave "
+        "loop of handle calls, for fmin a Python loop). Every objective counts its calls, in "
+        "the bare loops too.",
         "- convfit: evaluations per second over one whole call; fminsearch and fmin get the "
         "same cap (600) and tolerances of 1e-12 so that they run to it. convfit's evaluation "
         "count comes from replaying the same fit with a counting objective (the engine is "

@@ -57,7 +57,8 @@ done
 "$machine" read $(( $(size rows) * $(size cols) )) $fast >> "$records"
 
 step "Octave"
-"${octave[@]}" --eval "addpath('$build/octave'); addpath('$here/octave'); \
+"${octave[@]}" --eval "addpath('$build/octave'); addpath('$build/bench/octave'); \
+  addpath('$here/octave'); \
   run_octave_bench('$work/data', '$records', $fast, $slow)"
 
 step "Python"

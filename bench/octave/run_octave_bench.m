@@ -62,6 +62,9 @@ function bench_spanmean (out, rd, fast)
   record (out, "octave.spanmean.seconds", bench_time (@() spanmean (ts, y, fs, fl), fast));
   record (out, "octave.spanvec.seconds", bench_time (@() bench_frame_means (ts, y, fs, fl), fast));
   record (out, "octave.areasum.span.seconds", bench_time (@() areasum (ts, y), fast));
+  fs = rd ("span_fs_few");
+  fl = rd ("span_fl_few");
+  record (out, "octave.spanmean.few.seconds", bench_time (@() spanmean (ts, y, fs, fl), fast));
 endfunction
 
 function bench_simplexfit (out, fast)
@@ -79,10 +82,15 @@ function bench_simplexfit (out, fast)
     record (out, sprintf ("octave.fminsearch.%s.evaluations", key), evals);
     record (out, sprintf ("octave.fminsearch.%s.seconds", key),
             bench_time (@() fminsearch (f, x0), 5 * fast));
-    # The function's own cost: a bare loop of calls in this host.
+    # The function's own cost: a bare loop of calls in this host, in Octave
+    # (as fminsearch calls it) and from a module (as simplexfit does).
     calls = 2000;
     record (out, sprintf ("octave.bare.%s.seconds_per_call", key),
             bench_time (@() bare_loop (f, x0, calls), fast) / calls);
+    if (exist ("bench_callloop") == 3)
+      record (out, sprintf ("octave.bare_mex.%s.seconds_per_call", key),
+              bench_time (@() bench_callloop (name, x0, calls), fast) / calls);
+    endif
   endfor
 endfunction
 

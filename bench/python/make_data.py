@@ -47,6 +47,11 @@ def main():
     write(folder, "span_y", rng.standard_normal(n))
     write(folder, "span_fs", ts[0] + np.arange(frames) * length)
     write(folder, "span_fl", np.full(frames, length))
+    # The same samples in a hundred times fewer frames: the cost of a frame.
+    few = frames // 100
+    length = (ts[-1] - ts[0]) / few * (1 - 1e-9)
+    write(folder, "span_fs_few", ts[0] + np.arange(few) * length)
+    write(folder, "span_fl_few", np.full(few, length))
 
     # Convolution fits: an input curve on 60 minutes, frames that lengthen
     # with time, measured values from known parameters with 5% noise.
