@@ -5,26 +5,66 @@
 // and an end dropped when its value is a NaN.  The sum is formed directly
 // from the curve arrays, term by term in the order the point list would give
 // it, so no copy of the points is needed and a frame may hold any number of
-// samples.  The scan for L is the summing loop itself.
+// samples.
 #include "frames.h"
 
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "lookup.h"
 
 namespace {
 
-// One frame.  *stopIndex is where the previous frame's scan ended (the
-// first sample at or after its stop); with ascending abscissae, when the
-// sample before it lies at or before this frame's start, the cursor would
-// step over every sample up to it, so it may jump there at once.
-bool FrameMean(const double x[], const double y[], int32_t n, int32_t *cursor,
-               int32_t *stopIndex, double start, double stop, double *result) {
-  // A NaN bound passes the range test.
-  if (n < 1 || stop <= x[0] || start >= x[n - 1]) {
-    *result = MissingValue;
-    return false;
+// What a frame's mean is made of, found before any of it is added up:
+//   mean = (0 + lead + terms first .. last-1 + tail) / width,
+// where lead and tail are the trapezoids at the frame's ends (each present
+// only when its end has a value) and the terms those of the inner samples.
+// Working out the ends first keeps their divisions off the chain of
+// additions, and the chains of neighbouring frames can then overlap.
+struct FramePlan {
+  bool missing;  // outside the curve: MissingValue
+  bool hasLead, hasTail;
+  int32_t first, last;  // inner samples first .. last; last < first when none
+  double lead, tail, width;
+};
+
+// The last sample before stop, scanning from first (x[first] < stop, and
+// x[n-1] < stop is false): the index before the first k > first with
+// !(x[k] < stop), exactly as the one-by-one scan finds it, but eight
+// samples to a test, which spares most of the scan's unpredictable exits.
+inline int32_t LastBefore(const double x[], int32_t n, int32_t first, double stop) {
+  int32_t k = first + 1;
+#ifdef __SSE2__
+  const __m128d limit = _mm_set1_pd(stop);
+  while (k + 8 <= n) {
+    int below = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k), limit)) |
+                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 2), limit)) << 2 |
+                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 4), limit)) << 4 |
+                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 6), limit)) << 6;
+    if (below != 0xFF) return k + __builtin_ctz(~below) - 1;
+    k += 8;
   }
+#endif
+  while (x[k] < stop) ++k;
+  return k - 1;
+}
+
+// Plans one frame and moves the cursor as the linear scan would.
+// *stopIndex is where the previous frame's scan ended (the first sample at
+// or after its stop); with ascending abscissae, when the sample before it
+// lies at or before this frame's start, the cursor would step over every
+// sample up to it, so it may jump there at once.
+void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
+               int32_t *stopIndex, double start, double stop, FramePlan *plan) {
+  plan->hasLead = plan->hasTail = false;
+  plan->first = 0;
+  plan->last = -1;
+  // A NaN bound passes the range test.
+  plan->missing = n < 1 || stop <= x[0] || start >= x[n - 1];
+  if (plan->missing) return;
   // First sample after start; it stops at n-1 at the latest, since start < x[n-1].
   int32_t first = *cursor;
   int32_t previous = *stopIndex;
@@ -45,23 +85,29 @@ bool FrameMean(const double x[], const double y[], int32_t n, int32_t *cursor,
   bool keepStart = !std::isnan(startValue);
 
   const bool beyond = stop > x[n - 1];
-  double area = 0.0, stopValue, firstX, lastX;
+  double firstX, lastX;
   int32_t last;
   if (beyond || x[first] < stop) {
-    // Inner samples first ... last.
-    if (keepStart) area = area + (x[first] - start) * (startValue + y[first]) * 0.5;
-    int32_t k = first;
+    // Inner samples first ... last; without beyond, last ends at n-2 at the
+    // latest, since x[n-1] >= stop.
     if (beyond) {
-      for (; k < n - 1; ++k) area = area + (x[k + 1] - x[k]) * (y[k] + y[k + 1]) * 0.5;
+      last = n - 1;
     } else {
-      // Ends at n-2 at the latest, since x[n-1] >= stop.
-      for (; x[k + 1] < stop; ++k) area = area + (x[k + 1] - x[k]) * (y[k] + y[k + 1]) * 0.5;
+      last = LastBefore(x, n, first, stop);
     }
-    last = k;
+    plan->first = first;
+    plan->last = last;
+    if (keepStart) {
+      plan->hasLead = true;
+      plan->lead = (x[first] - start) * (startValue + y[first]) * 0.5;
+    }
     // x[last] < stop <= x[last+1]: the stop's segment ends at last+1.
-    stopValue = beyond ? MissingValue : SegmentValue(x, y, last + 1, stop);
+    double stopValue = beyond ? MissingValue : SegmentValue(x, y, last + 1, stop);
     bool keepStop = !std::isnan(stopValue);
-    if (keepStop) area = area + (stop - x[last]) * (y[last] + stopValue) * 0.5;
+    if (keepStop) {
+      plan->hasTail = true;
+      plan->tail = (stop - x[last]) * (y[last] + stopValue) * 0.5;
+    }
     firstX = keepStart ? start : x[first];
     lastX = keepStop ? stop : x[last];
   } else {
@@ -69,15 +115,28 @@ bool FrameMean(const double x[], const double y[], int32_t n, int32_t *cursor,
     // back to start and holds no pair.
     last = first - 1;
     int32_t hint = first;
-    stopValue = LookupFromHint(x, y, n, stop, &hint);
+    double stopValue = LookupFromHint(x, y, n, stop, &hint);
     bool keepStop = !std::isnan(stopValue);
-    if (keepStart && keepStop) area = area + (stop - start) * (startValue + stopValue) * 0.5;
+    if (keepStart && keepStop) {
+      plan->hasLead = true;
+      plan->lead = (stop - start) * (startValue + stopValue) * 0.5;
+    }
     firstX = keepStart ? start : stop;
     lastX = keepStop ? stop : start;
   }
   *stopIndex = last + 1;
-  *result = area / (lastX - firstX);
-  return true;
+  plan->width = lastX - firstX;
+}
+
+// The mean a plan describes, added up in the point list's order.
+double PlannedMean(const double x[], const double y[], const FramePlan &plan) {
+  if (plan.missing) return MissingValue;
+  double area = 0.0;
+  if (plan.hasLead) area = area + plan.lead;
+  for (int32_t k = plan.first; k < plan.last; ++k)
+    area = area + (x[k + 1] - x[k]) * (y[k] + y[k + 1]) * 0.5;
+  if (plan.hasTail) area = area + plan.tail;
+  return area / plan.width;
 }
 
 }  // namespace
@@ -85,12 +144,24 @@ bool FrameMean(const double x[], const double y[], int32_t n, int32_t *cursor,
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
                  double stop, double *result) {
   int32_t noScan = 0;
-  return FrameMean(x, y, n, cursor, &noScan, start, stop, result);
+  FramePlan plan;
+  PlanFrame(x, y, n, cursor, &noScan, start, stop, &plan);
+  *result = PlannedMean(x, y, plan);
+  return !plan.missing;
 }
 
 void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
                   const double starts[], const double lengths[], double results[]) {
+  // Frames are planned a batch at a time, then summed: the sums of a batch
+  // are independent of each other and of the planning's branches.
+  enum { kBatch = 256 };
+  FramePlan plans[kBatch];
   int32_t cursor = 0, stopIndex = 0;
-  for (int32_t i = 0; i < frames; ++i)
-    FrameMean(x, y, n, &cursor, &stopIndex, starts[i], starts[i] + lengths[i], &results[i]);
+  for (int32_t i0 = 0; i0 < frames; i0 += kBatch) {
+    int32_t count = frames - i0 < kBatch ? frames - i0 : kBatch;
+    for (int32_t b = 0; b < count; ++b)
+      PlanFrame(x, y, n, &cursor, &stopIndex, starts[i0 + b], starts[i0 + b] + lengths[i0 + b],
+                &plans[b]);
+    for (int32_t b = 0; b < count; ++b) results[i0 + b] = PlannedMean(x, y, plans[b]);
+  }
 }

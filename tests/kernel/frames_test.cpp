@@ -232,7 +232,7 @@ TEST(IntOneFrame, MatchesTheTrapezoidRuleOverThePointListBitForBit) {
         y[k] = unit(random) * 20 - 10;
       }
       const double span = x[n - 1] - x[0];
-      const int frames = 200;
+      const int frames = 700;  // several batches of IntAllFrames
       std::vector<double> starts(frames), lengths(frames);
       for (int i = 0; i < frames; ++i) {
         double pick = unit(random);
