@@ -2,20 +2,27 @@
 // best point, so the benchmark replays the same fit here, with the module's
 // own objective wrapped in a counter, on the embedded host.  The engine is
 // deterministic and the arithmetic the same, so the replay's best point must
-// equal the module's; the report checks that.
+// equal the module's; the report checks that.  It also times the module's
+// own convolution alone on the same input curve, for comparison with the
+// plain multiply-add loop.
 //
-//   bench_convfit_replay DATADIR N
+//   bench_convfit_replay DATADIR N REPEATS
 //
 // reads convN_{x0,b,t,y,fs,fl}.bin from DATADIR and prints "key<TAB>value"
-// lines: the number of evaluations and the best point.
+// lines: the number of evaluations, the best point, and the convolution's
+// median time and rate.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "conv_curves.h"
 #include "conv_model.h"
 #include "embedded_host.h"
 #include "lookup.h"
@@ -48,11 +55,28 @@ bool ReadDoubles(const std::string &path, std::vector<double> *values) {
   return static_cast<bool>(in.read(reinterpret_cast<char *>(values->data()), bytes));
 }
 
+// Median seconds of the module's Convolve on the input curve and a decaying
+// kernel of the fit's scale.
+double ConvolveSeconds(const std::vector<double> &t, const std::vector<double> &b,
+                       int repeats) {
+  int32_t count = static_cast<int32_t>(t.size());
+  std::vector<double> kernel(count), out(count);
+  for (int32_t i = 0; i < count; ++i) kernel[i] = std::exp(-0.08 * t[i]);
+  std::vector<double> times;
+  for (int r = 0; r < repeats; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
+    Convolve(count, b.data(), kernel.data(), t[1] - t[0], out.data());
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: bench_convfit_replay DATADIR N\n");
+  if (argc != 4 || atoi(argv[3]) < 1) {
+    fprintf(stderr, "usage: bench_convfit_replay DATADIR N REPEATS\n");
     return 2;
   }
   std::string prefix = std::string(argv[1]) + "/conv" + argv[2] + "_";
@@ -94,5 +118,10 @@ int main(int argc, char **argv) {
   }
   printf("replay.convfit.%s.evaluations\t%d\n", argv[2], (int)counted.evaluations);
   for (int32_t k = 0; k < n; ++k) printf("replay.convfit.%s.p%d\t%.17g\n", argv[2], (int)k, best[k]);
+
+  double seconds = ConvolveSeconds(t, b, atoi(argv[3]));
+  double madds = 0.5 * t.size() * (t.size() + 1.0);
+  printf("convolve.%s.seconds\t%.9g\n", argv[2], seconds);
+  printf("convolve.%s.rate\t%.9g\n", argv[2], madds / seconds);
   return 0;
 }

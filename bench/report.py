@@ -59,7 +59,9 @@ def duration(s):
         return "%.2f s" % s
     if s >= 1e-3:
         return "%.2f ms" % (s * 1e3)
-    return "%.1f µs" % (s * 1e6)
+    if s >= 1e-6:
+        return "%.1f µs" % (s * 1e6)
+    return "%.0f ns" % (s * 1e9)
 
 
 def count(n):
@@ -102,22 +104,23 @@ def faster(theirs, ours):
 
 
 def convfit_why(r, n, evals, total, their_per):
-    """Why convfit misses 50× at N: what rate its convolution would need."""
+    """Why convfit misses 50× at N: where its time per evaluation goes."""
     madds = n * (n + 1) / 2
-    need = madds * 50 / their_per
-    plain = r.get("muladd.%d.rate" % n)
-    have = madds * evals / total
-    text = ("convfit's evaluation is almost all the %s multiply-adds of the causal "
-            "convolution, which the fixed order keeps at N(N+1)/2 and in ascending order per "
-            "output; it runs at %s. Being 50× faster than fminsearch's %s per evaluation "
-            "would take %s" % (count(madds), rate(have, "madd/s"), duration(their_per),
-                               rate(need, "madd/s")))
-    if plain:
-        text += (", while the plain loop of the same order reaches %s on this machine. The "
-                 "target is out of reach without changing the order of operations (an FFT) "
-                 "or using threads." % rate(plain, "madd/s") if need > plain else
-                 "; the plain loop of the same order reaches %s, so the module's loop has "
-                 "room left." % rate(plain, "madd/s"))
+    per = total / evals
+    text = ("convfit takes %s per evaluation; 50× would need %s or less."
+            % (duration(per), duration(their_per / 50)))
+    alone, plain = r.get("convolve.%d.rate" % n), r.get("muladd.%d.rate" % n)
+    if alone and plain:
+        conv = madds / alone
+        text += (" Its convolution alone (the %s multiply-adds that the fixed order "
+                 "requires) takes %s of that, at %.0f%% of the plain loop's rate, so at "
+                 "most %s goes to the rest (exponentials, frame means, simplex, the "
+                 "call). Even at the plain loop's full rate the convolution would take %s."
+                 % (count(madds), duration(conv), 100 * alone / plain,
+                    duration(max(per - conv, 0.0)), duration(madds / plain)))
+        if madds / plain > their_per / 50:
+            text += (" The target is out of reach on this machine without another order "
+                     "of operations (an FFT) or threads.")
     return text
 
 
@@ -162,8 +165,9 @@ def build(r, sizes, judged):
                       "in registers (each row's order unchanged, results identical to the "
                       "bit) ran about 1.6× faster, which would bring it near 2×."
                       if shape == "rows" else
-                      "Each curve is one running sum in the fixed order, so each addition "
-                      "waits for the previous one when too few columns run side by side.")
+                      "The columns are read where they lie and summed four side by side, "
+                      "each as one running sum in the fixed order; on this shared machine "
+                      "the ratio has moved between about 1.4× and 2.1× from run to run.")
     else:
         t.skipped.append("areasum")
 
@@ -258,15 +262,17 @@ def build(r, sizes, judged):
                       (their_per / per >= 50) if target else None,
                       convfit_why(r, n, evals, total, their_per))
             plain = r.get("muladd.%d.rate" % n)
-            if plain:
-                madds = n * (n + 1) / 2 * evals / total
+            alone = r.get("convolve.%d.rate" % n)
+            if plain and alone:
+                whole = n * (n + 1) / 2 * evals / total
                 t.add("convfit, convolution", size,
-                      "%s (whole evaluation counted)" % rate(madds, "madd/s"),
-                      "plain multiply-add loop (C++, same order, this CPU's vectors)", rate(plain, "madd/s"),
-                      "%.0f%% of the loop's rate" % (100 * madds / plain), "≥ 60%",
-                      madds / plain >= 0.6,
-                      "The rate counts the whole evaluation (kernel, frames, simplex), "
-                      "so it is a lower bound on the convolution's own rate.")
+                      "%s alone (C++); %s over whole evaluations" %
+                      (rate(alone, "madd/s"), rate(whole, "madd/s")),
+                      "plain multiply-add loop (C++, same order, this CPU's vectors)",
+                      rate(plain, "madd/s"), "%.0f%% of the loop's rate" % (100 * alone / plain),
+                      "≥ 60%", alone / plain >= 0.6,
+                      "The module's Convolve, timed alone on the same curve, against the "
+                      "faster of the plain loop and its blocked form.")
     else:
         t.skipped.append("convfit")
 
@@ -321,7 +327,13 @@ def main():
         "simplexfit a C loop of mexCallMATLAB in a small module, for fminsearch an Octave "
         "loop of handle calls, for fmin a Python loop). Every objective counts its calls, in "
         "the bare loops too.",
-        "- convfit: evaluations per second over one whole call; fminsearch and fmin get the "
+        "- convfit: evaluations per second over one whole call; the convolution's rate is "
+        "that of the module's own Convolve called alone from C++ on the same curve, and, "
+        "as a lower bound, N(N+1)/2 multiply-adds per evaluation over the whole call's time. "
+        "The plain loop is the convolution's loop as written (out[j+k] += (x[j]·y[k])·h) and "
+        "a blocked form of it that adds four terms per output per pass, both in the same "
+        "order, not fused, compiled for this processor; the faster counts. fminsearch and "
+        "fmin get the "
         "same cap (600) and tolerances of 1e-12 so that they run to it. convfit's evaluation "
         "count comes from replaying the same fit with a counting objective (the engine is "
         "deterministic; the replay's best point matches the module's).",

@@ -66,9 +66,9 @@ step "Python"
 
 replay=$build/bench/bench_convfit_replay
 if [ -x "$replay" ] && grep -q '^octave\.convfit\.' "$records"; then
-  step "convfit evaluations (replay)"
+  step "convfit evaluations (replay) and its convolution alone (C++)"
   for n in $conv_sizes; do
-    "$replay" "$work/data" "$n" >> "$records"
+    "$replay" "$work/data" "$n" $fast >> "$records"
   done
 fi
 
