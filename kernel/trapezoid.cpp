@@ -35,20 +35,39 @@ void TrapezoidColumns(int32_t n, int32_t c, const double x[], const double y[], 
 void TrapezoidWeightedRows(int32_t n, int32_t c, const double x[], const double weight[],
                            const double y[], double areas[]) {
   // Rows are strided, but a block of neighbouring rows is contiguous in each
-  // column: walk the columns once per block, one running sum per row.
+  // column: walk the columns once per block, one running sum per row, four
+  // columns to a pass so that the sums and the last weighted samples stay in
+  // registers between them.
   enum { kBlock = 1024 };
   double previous[kBlock], sum[kBlock];
   for (int32_t k0 = 0; k0 < c; k0 += kBlock) {
     int32_t rows = c - k0 < kBlock ? c - k0 : kBlock;
-    const double *column = y + k0;
+    const double *block = y + k0;
     for (int32_t r = 0; r < rows; ++r) {
-      previous[r] = n > 0 ? weight[0] * column[r] : 0.0;
+      previous[r] = n > 0 ? weight[0] * block[r] : 0.0;
       sum[r] = 0.0;
     }
-    for (int32_t i = 1; i < n; ++i) {
-      column = y + k0 + static_cast<ptrdiff_t>(i) * c;
-      double dx = x[i] - x[i - 1];
-      double w = weight[i];
+    int32_t i = 1;
+    for (; i + 4 <= n; i += 4) {
+      const double *c0 = block + static_cast<ptrdiff_t>(i) * c;
+      const double *c1 = c0 + c, *c2 = c1 + c, *c3 = c2 + c;
+      const double d0 = x[i] - x[i - 1], d1 = x[i + 1] - x[i];
+      const double d2 = x[i + 2] - x[i + 1], d3 = x[i + 3] - x[i + 2];
+      const double w0 = weight[i], w1 = weight[i + 1], w2 = weight[i + 2], w3 = weight[i + 3];
+      for (int32_t r = 0; r < rows; ++r) {
+        double s = sum[r], p = previous[r];
+        double v0 = w0 * c0[r], v1 = w1 * c1[r], v2 = w2 * c2[r], v3 = w3 * c3[r];
+        s = s + d0 * (p + v0) * 0.5;
+        s = s + d1 * (v0 + v1) * 0.5;
+        s = s + d2 * (v1 + v2) * 0.5;
+        s = s + d3 * (v2 + v3) * 0.5;
+        sum[r] = s;
+        previous[r] = v3;
+      }
+    }
+    for (; i < n; ++i) {
+      const double *column = block + static_cast<ptrdiff_t>(i) * c;
+      const double dx = x[i] - x[i - 1], w = weight[i];
       for (int32_t r = 0; r < rows; ++r) {
         double current = w * column[r];
         sum[r] = sum[r] + dx * (previous[r] + current) * 0.5;
