@@ -57,7 +57,7 @@ TEST(TrapezoidIntegral, BatchedCurvesMatchOneCurveAtATimeBitForBit) {
   std::mt19937_64 random(2385);
   std::uniform_real_distribution<double> value(-3.0, 7.0);
   const int32_t sampleCounts[] = {0, 1, 2, 37};
-  const int32_t curveCounts[] = {1, 3, 4, 9, 300};  // 300 spans two row blocks
+  const int32_t curveCounts[] = {1, 3, 4, 9, 1100};  // 1100 spans two row blocks
   for (int32_t n : sampleCounts) {
     for (int32_t c : curveCounts) {
       std::vector<double> x(n), w(n), y(static_cast<size_t>(n) * c);
