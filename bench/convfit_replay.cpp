@@ -62,11 +62,20 @@ double ConvolveSeconds(const std::vector<double> &t, const std::vector<double> &
   int32_t count = static_cast<int32_t>(t.size());
   std::vector<double> kernel(count), out(count);
   for (int32_t i = 0; i < count; ++i) kernel[i] = std::exp(-0.08 * t[i]);
+  // Each repeat times a batch of calls lasting some 20 ms, as the plain loop's
+  // measurement does.
+  auto now = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  double t0 = now();
+  Convolve(count, b.data(), kernel.data(), t[1] - t[0], out.data());
+  int batch = static_cast<int>(0.02 / (now() - t0 + 1e-9)) + 1;
   std::vector<double> times;
   for (int r = 0; r < repeats; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
-    Convolve(count, b.data(), kernel.data(), t[1] - t[0], out.data());
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    t0 = now();
+    for (int k = 0; k < batch; ++k) Convolve(count, b.data(), kernel.data(), t[1] - t[0], out.data());
+    times.push_back((now() - t0) / batch);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];

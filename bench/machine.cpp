@@ -101,11 +101,16 @@ static int MulAdd(int32_t count, int repeats) {
   // The faster of the two forms is the machine's limit.
   double seconds = 0.0, check = 0.0;
   for (auto loop : {MulAddLoop, BlockedMulAddLoop}) {
+    // Each repeat times a batch of calls lasting some 20 ms, so that a short
+    // disturbance of this shared machine moves one repeat, not the median.
+    double t0 = Now();
+    loop(count, x.data(), y.data(), 0.5, out.data());
+    int batch = static_cast<int>(0.02 / (Now() - t0 + 1e-9)) + 1;
     std::vector<double> times;
     for (int r = 0; r < repeats; ++r) {
-      double t0 = Now();
-      loop(count, x.data(), y.data(), 0.5, out.data());
-      times.push_back(Now() - t0);
+      t0 = Now();
+      for (int b = 0; b < batch; ++b) loop(count, x.data(), y.data(), 0.5, out.data());
+      times.push_back((Now() - t0) / batch);
       check += out[count - 1];
     }
     double median = Median(times);

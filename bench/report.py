@@ -158,12 +158,12 @@ def build(r, sizes, judged):
                       rate(sizes["rows"] * sizes["cols"] * 8 / read, "B/s"),
                       duration(read), "%.2f× the read time" % (ours / read), "≤ 2×",
                       ours / read <= 2,
-                      "Columns are read where they lie; weighted rows are strided, and the "
-                      "module keeps each row's running sum and previous weighted sample in "
-                      "two arrays that it loads and stores once per sample. In a separate "
-                      "test of the same loop, taking four columns per pass with both values "
-                      "in registers (each row's order unchanged, results identical to the "
-                      "bit) ran about 1.6× faster, which would bring it near 2×."
+                      "Weighted rows are strided: each block of 1,024 rows reads 1,000 "
+                      "separate 8 KB stretches of the matrix, 80 KB apart, and each sample "
+                      "costs three multiplications and two additions in the fixed order. In "
+                      "a separate test the same loop took about 1.2× this read time on a "
+                      "matrix that fits in the caches, and 1.9–2.3× on this one: the "
+                      "stretches, not the arithmetic, cost the rest."
                       if shape == "rows" else
                       "The columns are read where they lie and summed four side by side, "
                       "each as one running sum in the fixed order; on this shared machine "
@@ -310,7 +310,7 @@ def main():
     lines = ["# Benchmarks", "",
              "Run of `make bench` on %s, %s." % (processor(), time.strftime("%Y-%m-%d")), "",
              "Octave %s; Python %s with NumPy %s and SciPy %s%s. Every time is the median of "
-             "%s repeats (%s for the fits), measured inside its own host (Octave `tic`/`toc`, "
+             "%s repeats (%s for the runs of fminsearch and fmin on the convolution model), measured inside its own host (Octave `tic`/`toc`, "
              "Python `time.perf_counter`, C++ `steady_clock`) on the same seeded data, in one "
              "run. Ratios compare medians of the same run; the machine is shared, so absolute "
              "times mean little." % (octave_version(), platform.python_version(),

@@ -15,7 +15,7 @@ function run_octave_bench (datadir, outfile, fast, slow)
   sections = {"areasum", {"areasum"}, @() bench_areasum(out, rd, sizes, fast);
               "spanmean", {"spanmean", "areasum"}, @() bench_spanmean(out, rd, fast);
               "simplexfit", {"simplexfit"}, @() bench_simplexfit(out, fast);
-              "convfit", {"convfit"}, @() bench_convfit(out, rd, sizes, slow)};
+              "convfit", {"convfit"}, @() bench_convfit(out, rd, sizes, fast, slow)};
   for i = 1:rows (sections)
     [name, needs, run] = sections{i, :};
     if (! all (cellfun (@(m) exist (m) == 3, needs)))
@@ -59,12 +59,14 @@ function bench_spanmean (out, rd, fast)
   y = rd ("span_y");
   fs = rd ("span_fs");
   fl = rd ("span_fl");
-  record (out, "octave.spanmean.seconds", bench_time (@() spanmean (ts, y, fs, fl), fast));
+  # spanmean and areasum in turn: their ratio is the target.
+  [s, a] = bench_time_pair (@() spanmean (ts, y, fs, fl), @() areasum (ts, y), 3 * fast);
+  record (out, "octave.spanmean.seconds", s);
+  record (out, "octave.areasum.span.seconds", a);
   record (out, "octave.spanvec.seconds", bench_time (@() bench_frame_means (ts, y, fs, fl), fast));
-  record (out, "octave.areasum.span.seconds", bench_time (@() areasum (ts, y), fast));
   fs = rd ("span_fs_few");
   fl = rd ("span_fl_few");
-  record (out, "octave.spanmean.few.seconds", bench_time (@() spanmean (ts, y, fs, fl), fast));
+  record (out, "octave.spanmean.few.seconds", bench_time (@() spanmean (ts, y, fs, fl), 3 * fast));
 endfunction
 
 function bench_simplexfit (out, fast)
@@ -101,7 +103,7 @@ function s = bare_loop (f, x, calls)
   endfor
 endfunction
 
-function bench_convfit (out, rd, sizes, slow)
+function bench_convfit (out, rd, sizes, fast, slow)
   # fminsearch gets the same cap and tolerances so small that it runs to the
   # cap: the rate per evaluation is then measured over the whole cap.
   opts = optimset ("MaxFunEvals", 600, "MaxIter", 600, "TolX", 1e-12, "TolFun", 1e-12,
@@ -116,7 +118,7 @@ function bench_convfit (out, rd, sizes, slow)
     x0 = rd ([pre "x0"]).';
     p = convfit (x0, b, t, y, fs, fl);
     record (out, sprintf ("octave.convfit.%d.seconds", n),
-            bench_time (@() convfit (x0, b, t, y, fs, fl), slow));
+            bench_time (@() convfit (x0, b, t, y, fs, fl), fast));
     for k = 1:numel (p)
       record (out, sprintf ("octave.convfit.%d.p%d", n, k - 1), p(k));
     endfor
