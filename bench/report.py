@@ -103,6 +103,27 @@ def faster(theirs, ours):
     return ("%.1f× faster" % r) if r >= 1 else ("%.2f× (slower)" % r)
 
 
+def areasum_why(shape, ours, read, sizes):
+    """Why a matrix misses 2× the read time: this run's rates, and what a
+    separate C++ test of the same loops showed while this benchmark was
+    written."""
+    values = sizes["rows"] * sizes["cols"]
+    text = ("Here %.2f ns per sample against %.2f ns per double for the plain read. "
+            % (ours / values * 1e9, read / values * 1e9))
+    if shape == "rows":
+        return text + ("Weighted rows are strided: each block of 1,024 rows reads 1,000 "
+                       "separate 8 KB stretches, 80 KB apart. In a separate C++ test the "
+                       "same loop took 0.35–0.55 ns per sample on a matrix that fits in the "
+                       "caches and 0.7–1.1 ns on this one, so the strided reads, more than "
+                       "the arithmetic, cost the rest.")
+    return text + ("The columns are read where they lie, four side by side, each one "
+                   "running sum in the fixed order. In a separate C++ test the same loop "
+                   "took about 0.5 ns per sample even on a matrix that fits in the caches "
+                   "(eight columns side by side did no better), so the fixed-order "
+                   "arithmetic, not the memory, is most of the cost; the ratio has ranged "
+                   "from 1.35× to 2.35× over the runs made on this shared machine.")
+
+
 def convfit_why(r, n, evals, total, their_per):
     """Why convfit misses 50× at N: where its time per evaluation goes."""
     madds = n * (n + 1) / 2
@@ -158,16 +179,7 @@ def build(r, sizes, judged):
                       rate(sizes["rows"] * sizes["cols"] * 8 / read, "B/s"),
                       duration(read), "%.2f× the read time" % (ours / read), "≤ 2×",
                       ours / read <= 2,
-                      "Weighted rows are strided: each block of 1,024 rows reads 1,000 "
-                      "separate 8 KB stretches of the matrix, 80 KB apart, and each sample "
-                      "costs three multiplications and two additions in the fixed order. In "
-                      "a separate test the same loop took about 1.2× this read time on a "
-                      "matrix that fits in the caches, and 1.9–2.3× on this one: the "
-                      "stretches, not the arithmetic, cost the rest."
-                      if shape == "rows" else
-                      "The columns are read where they lie and summed four side by side, "
-                      "each as one running sum in the fixed order; on this shared machine "
-                      "the ratio has moved between about 1.4× and 2.1× from run to run.")
+                      areasum_why(shape, ours, read, sizes))
     else:
         t.skipped.append("areasum")
 
@@ -201,31 +213,34 @@ def build(r, sizes, judged):
         problems = (("rosen", "Rosenbrock from (−1.2, 1)"), ("quad", "5-D quadratic"))
         for key, label in problems:
             def cell(prefix, bare):
+                """Overhead per evaluation, its noise floor (5% of one bare call:
+                below it the difference of two medians means nothing), text."""
                 evals = r["%s.%s.evaluations" % (prefix, key)]
                 total = r["%s.%s.seconds" % (prefix, key)]
-                over = total / evals - r["%s.%s.seconds_per_call" % (bare, key)]
-                beyond = ("%s/eval beyond f" % duration(over)) if over > 0 else \
-                    "≈ 0/eval beyond f (within noise)"
-                return over, "%s evals, %s, %s" % (count(evals), duration(total), beyond)
+                call = r["%s.%s.seconds_per_call" % (bare, key)]
+                over, floor = total / evals - call, 0.05 * call
+                beyond = ("%s/eval beyond f" % duration(over)) if over >= floor else \
+                    "≈ 0/eval beyond f (below %s, the noise)" % duration(floor)
+                return over, floor, "%s evals, %s, %s" % (count(evals), duration(total), beyond)
 
             # simplexfit calls f from a module: its bare loop is a module's.
             bare = "octave.bare_mex" if has("octave.bare_mex.%s.seconds_per_call" % key) \
                 else "octave.bare"
-            ours, ours_text = cell("octave.simplexfit", bare)
+            ours, floor, ours_text = cell("octave.simplexfit", bare)
             for prefix, bare, other in (("octave.fminsearch", "octave.bare", "Octave `fminsearch`"),
                                         ("python.fmin", "python.bare", "SciPy `fmin`")):
                 if not has("%s.%s.seconds" % (prefix, key)):
                     continue
-                theirs, theirs_text = cell(prefix, bare)
-                if ours > 0:
+                theirs, _, theirs_text = cell(prefix, bare)
+                if ours >= floor:
                     ratio = "%.1f× less overhead" % (theirs / ours)
                 else:
-                    ratio = "overhead within noise"
+                    ratio = "> %.0f× less overhead" % (theirs / floor)
                 octave = prefix.startswith("octave")
                 t.add("simplexfit, %s" % label, "n = %d" % (2 if key == "rosen" else 5), ours_text,
                       other, theirs_text, ratio,
                       "≤ 1/10 of its overhead" if octave else "–",
-                      (ours <= theirs / 10) if octave else None,
+                      (max(ours, floor) <= theirs / 10) if octave else None,
                       "What is left is the host's cost of a call by name (mexCallMATLAB "
                       "copies the point in and the result out).")
     else:
