@@ -286,8 +286,12 @@ def build(r, sizes, judged):
                       "plain multiply-add loop (C++, same order, this CPU's vectors)",
                       rate(plain, "madd/s"), "%.0f%% of the loop's rate" % (100 * alone / plain),
                       "≥ 60%", alone / plain >= 0.6,
-                      "The module's Convolve, timed alone on the same curve, against the "
-                      "faster of the plain loop and its blocked form.")
+                      "The module's Convolve, timed alone on the same curve (%s a call), "
+                      "against the faster of the plain loop and its blocked form, in "
+                      "separate processes one after the other: a disturbance of the shared "
+                      "machine during one of them moves this ratio, which ranged from 78%% to "
+                      "97%% at N = 250 in repeated runs while this benchmark was written."
+                      % duration(n * (n + 1) / 2 / alone))
     else:
         t.skipped.append("convfit")
 

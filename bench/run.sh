@@ -28,6 +28,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# Repeats: fast for cheap cases (three times as many for the C++ loops and
+# for the pairs timed in turn), slow for the fits that take seconds.
 if [ $scale = full ]; then fast=7; slow=3; else fast=1; slow=1; fi
 
 python=(/usr/bin/python3 -B)  # -B: no byte-code files in the source tree
@@ -52,7 +54,7 @@ conv_sizes=$(size conv | tr , ' ')
 
 step "machine limits (C++)"
 for n in $conv_sizes; do
-  "$machine" muladd "$n" $fast >> "$records"
+  "$machine" muladd "$n" $((3 * fast)) >> "$records"
 done
 "$machine" read $(( $(size rows) * $(size cols) )) $fast >> "$records"
 
@@ -68,7 +70,7 @@ replay=$build/bench/bench_convfit_replay
 if [ -x "$replay" ] && grep -q '^octave\.convfit\.' "$records"; then
   step "convfit evaluations (replay) and its convolution alone (C++)"
   for n in $conv_sizes; do
-    "$replay" "$work/data" "$n" $fast >> "$records"
+    "$replay" "$work/data" "$n" $((3 * fast)) >> "$records"
   done
 fi
 
