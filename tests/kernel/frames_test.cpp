@@ -13,22 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "frames.h"
 #include "lookup.h"
 #include "trapezoid.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-double MarkedNaN() {
-  uint64_t bits = 0x7FF8000000002385ull;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using testbits::kNaN;
+using testbits::SameBits;
+using testbits::MarkedNaN;
 
 // Expected results: a number, any NaN, or MissingValue itself.
 const double kAnyNaN = kNaN;

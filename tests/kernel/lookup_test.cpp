@@ -10,23 +10,16 @@
 #include <random>
 #include <vector>
 
+#include "bits.h"
 #include "lookup.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testbits::kNaN;
+using testbits::SameBits;
+using testbits::MarkedNaN;
+
 const double kInf = std::numeric_limits<double>::infinity();
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// A NaN whose payload no arithmetic produces, so that a result can be told
-// to be MissingValue itself rather than some computed NaN.
-double MarkedNaN() {
-  uint64_t bits = 0x7FF8000000002385ull;
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 // The lookup as first described: a scan from the first sample for every query.
 void ReferenceLookup(const double x[], const double y[], const double queries[], double out[],

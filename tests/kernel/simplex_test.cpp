@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "embedded_host.h"
 #include "simplex.h"
 #include "simplex_recorder.h"
 
 namespace {
 
+using testbits::kNaN;
+using testbits::SameBits;
+
 using simplextest::Record;
 using simplextest::Recorder;
 using simplextest::RunTraced;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(AllocRowTable, RowsAreZeroFilledAndSeparate) {
   RunTraced([] {

@@ -4,9 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "bits.h"
 #include "trapezoid.h"
 
 namespace {
+
+using testbits::SameBits;
 
 struct TrapezoidCase {
   const char *name;
@@ -48,8 +51,6 @@ TEST(TrapezoidIntegral, SumsLeftToRightWithoutReordering) {
   TrapezoidIntegral(4, x, y, &area);
   EXPECT_EQ(area, big);
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The batched forms work several curves side by side; each curve must still
 // give exactly what TrapezoidIntegral gives for it alone.
