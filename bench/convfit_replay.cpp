@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
+
 #include "conv_curves.h"
 #include "conv_model.h"
 #include "embedded_host.h"
@@ -44,15 +46,6 @@ double CountedCost(double point[], void *context) {
   Counted *counted = static_cast<Counted *>(context);
   counted->evaluations++;
   return ConvModelCost(point, counted->model);
-}
-
-bool ReadDoubles(const std::string &path, std::vector<double> *values) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamsize bytes = in.tellg();
-  in.seekg(0);
-  values->resize(static_cast<size_t>(bytes) / sizeof(double));
-  return static_cast<bool>(in.read(reinterpret_cast<char *>(values->data()), bytes));
 }
 
 // Median seconds of the module's Convolve on the input curve and a decaying

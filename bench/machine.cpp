@@ -22,15 +22,11 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_util.h"
+
 static double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-static double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
 // The loop under test; noinline so that the compiler cannot fold repeats.

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
+
 // propstamp's own main, compiled into this program under another name.
 int PropstampMain(int argc, char *argv[]);
 
@@ -37,21 +39,6 @@ const char AttName[] = "bench_values";
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
-
-bool ReadDoubles(const std::string &path, std::vector<double> *values) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamsize bytes = in.tellg();
-  in.seekg(0);
-  values->resize(static_cast<size_t>(bytes) / sizeof(double));
-  return static_cast<bool>(in.read(reinterpret_cast<char *>(values->data()), bytes));
 }
 
 // "v1,v2,..." for values[first .. last-1]; %.10g keeps every value exactly
