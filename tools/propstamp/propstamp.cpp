@@ -10,6 +10,7 @@
 #include <minc.h>
 
 #include "double_list.h"
+#include "file_check.h"
 #include "propstamp_status.h"
 #include "propstamp_usage.h"
 
@@ -72,6 +73,31 @@ bool FindOrCreateVariable(int file, const char *name, int *variable) {
   return id >= 0;
 }
 
+// Refuses, before libminc sees it, a file that writing would harm or
+// misplace; one line on standard error says why, except for a file that is
+// not there or not MINC, which libminc would refuse without a word of ours.
+bool FileIsFit(const char *fileName) {
+  CutFile cut;
+  switch (CheckFileForWriting(fileName, &cut)) {
+    case FileFit:
+      return true;
+    case FileUnopenable:
+      return false;
+    case FileIsLink:
+      fprintf(stderr, "%s: %s: is a symbolic link; name the file itself\n", ProgramName, fileName);
+      return false;
+    case FileHeaderBroken:
+      fprintf(stderr, "%s: %s: the netCDF header is damaged or cut short; not written\n",
+              ProgramName, fileName);
+      return false;
+    case FileCut:
+      fprintf(stderr, "%s: %s: the file is shorter than its header says (%llu of %llu bytes); not written\n",
+              ProgramName, fileName, (unsigned long long)cut.length, (unsigned long long)cut.needed);
+      return false;
+  }
+  return false;
+}
+
 // One line on standard error, the file closed as well as it can be, and the
 // failure status.
 int FailAfterOpen(int file, const char *fileName, const char *what, const char *name) {
@@ -100,7 +126,7 @@ int Run(const char *fileName, const char *varName, const char *attName, const ch
   // compressed file into a temporary copy (it refuses the file), so no
   // shell command is built from the name and no copy is written in place of
   // the named file.
-  int file = miopen(fileName, NC_WRITE);
+  int file = FileIsFit(fileName) ? miopen(fileName, NC_WRITE) : -1;
   if (file < 0) {
     free(values);
     return ExitCannotOpen;

@@ -113,4 +113,12 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
+std::vector<std::string> OwnLines(const std::string &err) {
+  std::vector<std::string> own;
+  for (const std::string &line : Lines(err)) {
+    if (line.rfind("propstamp: ", 0) == 0) own.push_back(line);
+  }
+  return own;
+}
+
 }  // namespace programrun

@@ -30,6 +30,10 @@ bool RunsAsRoot();
 // The lines of a text, without their newlines.
 std::vector<std::string> Lines(const std::string &text);
 
+// The lines of standard error that are the program's own ("propstamp: ..."):
+// the libraries print lines of their own, which the program does not control.
+std::vector<std::string> OwnLines(const std::string &err);
+
 }  // namespace programrun
 
 #endif

@@ -16,6 +16,7 @@
 
 #include "minc_files.h"
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -24,82 +25,17 @@ using mincfiles::Format;
 using programrun::Lines;
 using programrun::Outcome;
 using programrun::RunPropstamp;
+using testfolder::Bytes;
+using testfolder::Contents;
+using testfolder::Folder;
+using testfolder::Gzipped;
+using testfolder::RunPropstampIn;
+using testfolder::WriteBytes;
 
 const char kUsage[] =
     "\nUsage: \npropstamp <file name> <var name> <att name> <att type> <data>\n\n";
 const std::vector<Format> kFormats = {Format::Minc1, Format::Minc2};
 const std::vector<int> kImage = {1, 2, 3, 4, 5, 6};
-
-// A fresh folder per case, open to every user (the read-only case runs the
-// program as nobody when the tests run as root), removed at the end.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "propstamp_test_XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp " << pattern;
-    path_ = name.data();
-    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    for (const fs::directory_entry &entry : fs::directory_iterator(path_, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path_, ignored);
-  }
-  std::string Path(const std::string &name) const { return path_ + "/" + name; }
-  const std::string &path() const { return path_; }
-
-  // Names of everything in the folder.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-std::string Bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// The program runs in the case's folder, so file names in its messages are
-// the plain names the case passed.
-Outcome RunIn(const Folder &folder, const std::vector<std::string> &arguments) {
-  programrun::Options options;
-  options.folder = folder.path();
-  return RunPropstamp(arguments, options);
-}
-
-// The lines of standard error that are the program's own (the library
-// prints lines of its own, which the program does not control).
-std::vector<std::string> OwnLines(const std::string &err) {
-  std::vector<std::string> own;
-  for (const std::string &line : Lines(err)) {
-    if (line.rfind("propstamp: ", 0) == 0) own.push_back(line);
-  }
-  return own;
-}
-
-// A gzip-compressed copy of a file, as users keep MINC files.
-std::string Gzipped(const std::string &path) {
-  Outcome run = programrun::RunProgram({"gzip", "-c", "-n", path});
-  EXPECT_EQ(run.status, 0) << "gzip " << path << ": " << run.err;
-  return run.out;
-}
 
 struct WriteCase {
   const char *name;
@@ -128,10 +64,10 @@ TEST(Propstamp, WritesTheAttribute) {
       std::string file = folder.Path("f.mnc");
       ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, format));
       bool existed = mincfiles::ReadVariable(file, c.var).found;
-      Outcome run = RunIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
+      Outcome run = RunPropstampIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
       EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(OwnLines(run.err), std::vector<std::string>()) << label;
+      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>()) << label;
 
       mincfiles::Attribute attribute = mincfiles::ReadAttribute(file, c.var, c.att);
       if (c.text == nullptr) {
@@ -163,10 +99,10 @@ TEST(Propstamp, ReplacesAnAttributeOfTheSameName) {
     Folder folder;
     std::string file = folder.Path("f.mnc");
     ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, format));
-    EXPECT_EQ(RunIn(folder, {"f.mnc", "patient", "weight", "double", "1,2,3"}).status, 0) << label;
-    EXPECT_EQ(RunIn(folder, {"f.mnc", "patient", "weight", "double", "71.5"}).status, 0) << label;
-    EXPECT_EQ(RunIn(folder, {"f.mnc", "-", "history", "string", "short"}).status, 0) << label;
-    EXPECT_EQ(RunIn(folder, {"f.mnc", "-", "history", "string", "a longer text"}).status, 0) << label;
+    EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "patient", "weight", "double", "1,2,3"}).status, 0) << label;
+    EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "patient", "weight", "double", "71.5"}).status, 0) << label;
+    EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "-", "history", "string", "short"}).status, 0) << label;
+    EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "-", "history", "string", "a longer text"}).status, 0) << label;
     EXPECT_EQ(mincfiles::ReadAttribute(file, "patient", "weight").numbers, std::vector<double>{71.5}) << label;
     EXPECT_EQ(mincfiles::ReadAttribute(file, "-", "history").text, "a longer text") << label;
     EXPECT_EQ(mincfiles::ReadImage(file), kImage) << label;
@@ -184,7 +120,7 @@ TEST(Propstamp, WrongNumberOfArgumentsPrintsTheUsage) {
     std::string file = folder.Path("f.mnc");
     ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, Format::Minc1));
     std::string before = Bytes(file);
-    Outcome run = RunIn(folder, arguments);
+    Outcome run = RunPropstampIn(folder, arguments);
     EXPECT_EQ(run.status, 0) << name;
     EXPECT_EQ(run.out, kUsage) << name;
     EXPECT_EQ(run.err, "") << name;
@@ -228,7 +164,7 @@ TEST(Propstamp, RejectedCallsLeaveTheFileUnchanged) {
       std::string file = folder.Path("f.mnc");
       ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, format));
       std::string before = Bytes(file);
-      Outcome run = RunIn(folder, {"f.mnc", c.var, "att", c.type, c.data});
+      Outcome run = RunPropstampIn(folder, {"f.mnc", c.var, "att", c.type, c.data});
       EXPECT_EQ(run.status, 2) << label;
       EXPECT_EQ(run.out, c.out) << label;
       EXPECT_EQ(run.err, c.err) << label;
@@ -259,24 +195,14 @@ TEST(Propstamp, FailuresAfterOpeningAreReported) {
       Folder folder;
       std::string file = folder.Path("f.mnc");
       ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, format));
-      Outcome run = RunIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
+      Outcome run = RunPropstampIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
       EXPECT_EQ(run.status, 1) << label;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(OwnLines(run.err), std::vector<std::string>{c.message}) << label << "\n" << run.err;
+      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>{c.message}) << label << "\n" << run.err;
       // Still a MINC file with its image.
       EXPECT_EQ(mincfiles::ReadImage(file), kImage) << label;
     }
   }
-}
-
-// Each file of the folder with its bytes ("<folder>" for a folder).
-std::map<std::string, std::string> Contents(const Folder &folder) {
-  std::map<std::string, std::string> contents;
-  for (const std::string &name : folder.Names()) {
-    std::string path = folder.Path(name);
-    contents[name] = fs::is_directory(path) ? "<folder>" : Bytes(path);
-  }
-  return contents;
 }
 
 // Lays out a case's folder; returns the file name to pass.
@@ -347,7 +273,7 @@ TEST(Propstamp, FilesThatCannotBeOpened) {
       Outcome run = RunPropstamp({name, "patient", "weight", "double", "71.5"}, options);
       EXPECT_EQ(run.status, 255) << label;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(OwnLines(run.err), std::vector<std::string>()) << label;
+      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>()) << label;
       // Nothing written, and nothing new beside it (no uncompressed copy).
       EXPECT_TRUE(Contents(folder) == before) << label;
     }
@@ -368,7 +294,7 @@ TEST(Propstamp, FileNamesRunNothing) {
         // A MINC file of that name is written like any other.
         Folder folder;
         ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(folder.Path(name), format));
-        Outcome run = RunIn(folder, {name, "patient", "weight", "double", "71.5"});
+        Outcome run = RunPropstampIn(folder, {name, "patient", "weight", "double", "71.5"});
         EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
         EXPECT_EQ(folder.Names(), std::set<std::string>{name}) << label;
         // Read back under a plain name: reading may expand, writing may not.
@@ -385,7 +311,7 @@ TEST(Propstamp, FileNamesRunNothing) {
         std::string gzipped = Gzipped(folder.Path("plain"));
         fs::remove(folder.Path("plain"));
         WriteBytes(folder.Path(name + ".gz"), gzipped);
-        Outcome run = RunIn(folder, {asNamed ? name + ".gz" : name, "patient", "weight", "double", "71.5"});
+        Outcome run = RunPropstampIn(folder, {asNamed ? name + ".gz" : name, "patient", "weight", "double", "71.5"});
         EXPECT_EQ(run.status, 255) << label << (asNamed ? ".gz" : " beside .gz");
         EXPECT_EQ(folder.Names(), std::set<std::string>{name + ".gz"}) << label;
         EXPECT_EQ(Bytes(folder.Path(name + ".gz")), gzipped) << label;
@@ -399,9 +325,9 @@ TEST(Propstamp, NcdumpShowsTheMinc1Attributes) {
   Folder folder;
   std::string file = folder.Path("f.mnc");
   ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, Format::Minc1));
-  EXPECT_EQ(RunIn(folder, {"f.mnc", "patient", "weight", "double", "71.5"}).status, 0);
-  EXPECT_EQ(RunIn(folder, {"f.mnc", "-", "history", "string", "fitted"}).status, 0);
-  EXPECT_EQ(RunIn(folder, {"f.mnc", "image", "fitparams", "double", "1.5,2,3e2"}).status, 0);
+  EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "patient", "weight", "double", "71.5"}).status, 0);
+  EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "-", "history", "string", "fitted"}).status, 0);
+  EXPECT_EQ(RunPropstampIn(folder, {"f.mnc", "image", "fitparams", "double", "1.5,2,3e2"}).status, 0);
   Outcome dump = programrun::RunProgram({PROPSTAMP_NCDUMP, "-h", file});
   ASSERT_EQ(dump.status, 0) << dump.err;
   std::vector<std::string> lines = Lines(dump.out);

@@ -1,0 +1,93 @@
+// CheckFileForWriting: lstat, then the file's own bytes through one
+// descriptor opened without following links.
+#include "file_check.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "netcdf_extent.h"
+
+namespace {
+
+const unsigned char Hdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+// The header is read in growing pieces; most MINC headers fit the first.
+const size_t FirstRead = 64 * 1024;
+
+// Reads bytes[0 .. wanted-1] from the start of the file; false on a short
+// read.
+bool ReadAt(int fd, unsigned char *bytes, size_t wanted, off_t offset) {
+  size_t done = 0;
+  while (done < wanted) {
+    ssize_t got = pread(fd, bytes + done, wanted - done, offset + (off_t)done);
+    if (got <= 0) return false;
+    done += (size_t)got;
+  }
+  return true;
+}
+
+// HDF5 puts its signature at 0, 512, 1024, 2048, ... (after a user block).
+bool IsHdf5(int fd, uint64_t length) {
+  unsigned char head[sizeof Hdf5Signature];
+  for (uint64_t at = 0; at + sizeof head <= length; at = at == 0 ? 512 : 2 * at) {
+    if (!ReadAt(fd, head, sizeof head, (off_t)at)) return false;
+    if (memcmp(head, Hdf5Signature, sizeof head) == 0) return true;
+  }
+  return false;
+}
+
+FileVerdict CheckNetcdf(int fd, uint64_t length, CutFile *cut) {
+  size_t piece = length < FirstRead ? (size_t)length : FirstRead;
+  for (;;) {
+    unsigned char *bytes = (unsigned char *)malloc(piece);
+    if (bytes == NULL) return FileUnopenable;
+    uint64_t needed = 0;
+    ExtentStatus status = ReadAt(fd, bytes, piece, 0) ? NetcdfExtent(bytes, piece, &needed)
+                                                      : ExtentBroken;
+    free(bytes);
+    switch (status) {
+      case ExtentOk:
+        if (needed <= length) return FileFit;
+        cut->length = length;
+        cut->needed = needed;
+        return FileCut;
+      case ExtentNotNetcdf:
+        return FileUnopenable;
+      case ExtentBroken:
+        return FileHeaderBroken;
+      case ExtentShort:
+        if (piece == length) return FileHeaderBroken;
+        piece = length - piece < piece ? (size_t)length : 2 * piece;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+FileVerdict CheckFileForWriting(const char *path, CutFile *cut) {
+  cut->length = cut->needed = 0;
+  struct stat named;
+  if (lstat(path, &named) != 0) return FileUnopenable;
+  if (S_ISLNK(named.st_mode)) return FileIsLink;
+  if (!S_ISREG(named.st_mode)) return FileUnopenable;
+  // No blocking on a file swapped for a pipe, no following a link put in
+  // its place since the lstat.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileUnopenable;
+  struct stat opened;
+  FileVerdict verdict = FileUnopenable;
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0) {
+    uint64_t length = (uint64_t)opened.st_size;
+    unsigned char magic[4];
+    if (ReadAt(fd, magic, sizeof magic, 0) && memcmp(magic, "CDF", 3) == 0) {
+      verdict = CheckNetcdf(fd, length, cut);
+    } else if (IsHdf5(fd, length)) {
+      verdict = FileFit;
+    }
+  }
+  close(fd);
+  return verdict;
+}
