@@ -66,11 +66,27 @@ CallResult RunScoped(const std::function<mxArray *()> &body) {
   return result;
 }
 
+// The most values NaN makes, far beyond what a test asks for.
+const double kMaxNaNValues = 16777216.0;
+
+// A count given to NaN, taken only when it is a whole number (converting a
+// NaN, an infinity or a huge value to size_t is undefined); a negative one
+// gives 0, as in the hosts.
+size_t NaNCount(const mxArray *array) {
+  double count = mxGetScalar(array);
+  if (!(count == std::floor(count)) || std::isinf(count))
+    mexErrMsgTxt("NaN: the counts must be whole numbers");
+  if (count > kMaxNaNValues) mexErrMsgTxt("NaN: out of memory or dimension too large");
+  return count < 0 ? 0 : static_cast<size_t>(count);
+}
+
 void BuiltinNaN(int, mxArray *outputs[], int inputCount, mxArray *inputs[]) {
   size_t rows = 1, columns = 1;
   if (inputCount == 2) {
-    rows = static_cast<size_t>(mxGetScalar(inputs[0]));
-    columns = static_cast<size_t>(mxGetScalar(inputs[1]));
+    rows = NaNCount(inputs[0]);
+    columns = NaNCount(inputs[1]);
+    if (static_cast<double>(rows) * static_cast<double>(columns) > kMaxNaNValues)
+      mexErrMsgTxt("NaN: out of memory or dimension too large");
   } else if (inputCount != 0) {
     mexErrMsgTxt("NaN: takes no arguments or a row and a column count");
   }

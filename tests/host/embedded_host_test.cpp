@@ -109,6 +109,51 @@ TEST(EmbeddedHost, NaNIsBuiltIn) {
   EXPECT_TRUE(result.ok) << result.error;
 }
 
+// NaN(rows, columns) with counts that no array can have (a user's function
+// named NaN is reached with whatever the caller passes) fails cleanly
+// instead of converting them to sizes; negative counts give an empty array.
+TEST(EmbeddedHost, NaNTakesOnlyCountsItCanMake) {
+  const double kInf = HUGE_VAL;
+  struct Case {
+    double rows, columns;
+    size_t m, n;          // the shape when it succeeds
+    const char *message;  // the error otherwise
+  };
+  const Case cases[] = {
+      {2, 3, 2, 3, nullptr},
+      {-1, 3, 0, 3, nullptr},
+      {0, -1e300, 0, 0, nullptr},
+      {std::nan(""), 1, 0, 0, "NaN: the counts must be whole numbers"},
+      {1, kInf, 0, 0, "NaN: the counts must be whole numbers"},
+      {-kInf, 1, 0, 0, "NaN: the counts must be whole numbers"},
+      {1.5, 1, 0, 0, "NaN: the counts must be whole numbers"},
+      {1e300, 1, 0, 0, "NaN: out of memory or dimension too large"},
+      {65536, 65536, 0, 0, "NaN: out of memory or dimension too large"},
+  };
+  for (const Case &c : cases) {
+    ehost::Counts before = Now();
+    size_t m = 99, n = 99;
+    ehost::CallResult result = ehost::RunInCall([&] {
+      mxArray *counts[2] = {mxCreateDoubleMatrix(1, 1, mxREAL), mxCreateDoubleMatrix(1, 1, mxREAL)};
+      mxGetPr(counts[0])[0] = c.rows;
+      mxGetPr(counts[1])[0] = c.columns;
+      mxArray *out[1] = {nullptr};
+      mexCallMATLAB(1, out, 2, counts, "NaN");
+      m = mxGetM(out[0]);
+      n = mxGetN(out[0]);
+    });
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.ok) << c.rows << " " << c.columns << ": " << result.error;
+      EXPECT_EQ(m, c.m);
+      EXPECT_EQ(n, c.n);
+    } else {
+      EXPECT_FALSE(result.ok) << c.rows << " " << c.columns;
+      EXPECT_EQ(result.error, c.message);
+    }
+    ExpectNothingLive(before);
+  }
+}
+
 TEST(EmbeddedHost, NestedHostFunctionsAndFailuresEndEveryCallOnTheWay) {
   ehost::Counts before = Now();
   // outer calls inner, which doubles its argument or fails on a negative one.
