@@ -65,5 +65,8 @@ double HostObjective(double point[], void *context) {
   mxSetPr(call->pointMatrix, point);
 #endif
   mexCallMATLAB(1, call->result, call->callCount, call->list, call->functionName);
+  // Octave leaves the slot null, without an error, when the function gives
+  // no value (an anonymous function around error (""), say).
+  if (call->result[0] == nullptr) mexErrMsgTxt("The function returned no value.");
   return mxGetScalar(call->result[0]);
 }

@@ -4,7 +4,8 @@
 //
 // Everything in the record belongs to the running host call (arrays from
 // mxCreateDoubleMatrix, blocks from mxCalloc); the host releases it when the
-// call ends.  A failing host function ends the call.
+// call ends.  A failing host function ends the call, and so does one that
+// gives no value ("The function returned no value.").
 #ifndef CURVETOOLS_HOST_OBJECTIVE_H
 #define CURVETOOLS_HOST_OBJECTIVE_H
 

@@ -41,6 +41,7 @@
 %       an integer, single, logical, char, complex or sparse X0 or options
 %     "Argument 2 must be 0-by-0 when it is empty."   such as zeros (0, 3)
 %   An error inside F ends the call with F's own message.
+%   An F that gives no value ends it with "The function returned no value."
 %
 %   Example:
 %     rosen = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;

@@ -31,6 +31,21 @@
 %!error <Y must be a real double array\.> areasum ([0 1 2], sparse ([1 1 1]))
 %!error <Weight must be a real double array\.> areasum ([0 1 2], [1 1 1], uint8 ([1 1 1]))
 
+## A range (0:2) as an argument leaves no memory behind: Octave used to keep
+## the shape it had cached for it, some 80 bytes a call.
+%!function kb = resident_kb ()
+%!  status = fileread ("/proc/self/status");
+%!  kb = str2double (regexp (status, 'VmRSS:\s*(\d+)', 'tokens', 'once'){1});
+%!endfunction
+%!test
+%! if (exist ("/proc/self/status", "file"))
+%!   for k = 1:20000, areasum (0:2, [1 1 1]); endfor
+%!   before = resident_kb ();
+%!   for k = 1:100000, areasum (0:2, [1 1 1]); endfor
+%!   growth = resident_kb () - before;
+%!   assert (growth < 2048, sprintf ("resident memory grew by %d kB", growth));
+%! endif
+
 ## The usage text comes before the message.
 %!test
 %! out = evalc ("try, areasum (1); catch, end");

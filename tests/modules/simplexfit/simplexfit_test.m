@@ -230,6 +230,9 @@
 %!error <Argument 3 must be a real double array\.> simplexfit ("rosen", [1 2], true)
 %!error <Argument 3 must be a real double array\.> simplexfit ("rosen", [1 2], "1")
 %!error <boom 3> simplexfit (@(x) error ("boom %d", 3), [1 2])
+## error ("") raises nothing and gives no value; Octave then hands back no
+## result array, which once crashed the process.
+%!error <The function returned no value\.> simplexfit (@(x) error (""), [1 2])
 %!test
 %! for call = {"simplexfit ('F');", "simplexfit ('rosen', [1 2], []);"}
 %!   printed = evalc (["try, " call{1} " catch, end"]);
