@@ -3,15 +3,18 @@
 SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             octave liboctave-dev gnuplot-nox \
             libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev \
-            nco python3-numpy python3-scipy man-db
+            nco python3-numpy python3-scipy man-db valgrind python3 \
+            clang-14 libclang-rt-14-dev
 
-.PHONY: all deps build build-asan test demo bench package clean
+.PHONY: all deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck demo bench package clean
 
 all: build
 
@@ -36,14 +39,49 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCURVETOOLS_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCURVETOOLS_SANITIZE=ON -DCURVETOOLS_OCTAVE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The fuzz targets (libFuzzer, clang, AddressSanitizer and UBSan).
+build-fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCURVETOOLS_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS, side by side, each on a fresh copy of
+# its seed corpus in $(FUZZ_BUILD)/fuzz/corpus/; any report (crash,
+# sanitizer, leak, time-out) fails, and its log and input stay there.
+fuzz: build-fuzz
+	@cd $(FUZZ_BUILD)/fuzz && rm -rf corpus ./*-crash-* ./*-leak-* ./*-timeout-* ./*-oom-* && \
+	mkdir corpus && pids="" && names="" && \
+	while read -r name seeds; do \
+	  cp -r "$$seeds" corpus/$$name; \
+	  ./$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$$name- corpus/$$name > $$name.log 2>&1 & \
+	  pids="$$pids $$!"; names="$$names $$name"; \
+	done < targets.txt; \
+	failed=0; set -- $$names; \
+	for pid in $$pids; do \
+	  if wait $$pid; then \
+	    echo "fuzz $$1: $$(grep -o 'stat::number_of_executed_units: *[0-9]*' $$1.log | grep -o '[0-9]*$$') runs in $(FUZZ_SECONDS) s, no report"; \
+	  else \
+	    echo "fuzz $$1: FAILED (see $(FUZZ_BUILD)/fuzz/$$1.log)"; tail -n 40 $$1.log; failed=1; \
+	  fi; shift; \
+	done; exit $$failed
+
+fuzz-smoke:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 
 # The sanitizer build's suites first, then every test of the main build, so
 # that the run ends with the main build's summary.
-test: build build-asan
+test: build build-asan fuzz-smoke
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Octave modules' memory in one octave-cli process: MEMCHECK_CALLS calls
+# of each module must leave its resident memory flat (make test runs 10,000).
+MEMCHECK_CALLS ?= 10000
+memcheck: build
+	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
 
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
@@ -58,4 +96,4 @@ package: build
 	bash packaging/make-package.sh $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
