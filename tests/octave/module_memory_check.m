@@ -1,7 +1,7 @@
 ## status = module_memory_check (calls, bound_kb)
 ## Calls every module CALLS times in this one process, cycling through a
-## table of its calls: valid ones, each of whose results must come back the
-## same to the bit every time, and calls the module rejects, caught (an
+## table of its calls: valid ones, each of whose results must come back
+## equal every time (NaN matching NaN), and calls the module rejects, caught (an
 ## error ends a call half-way, and what it took must go back as well).  For
 ## simplexfit the table also holds functions that fail in the starting
 ## simplex, part way through the fit, or give no value.  Each module gets a
