@@ -16,8 +16,7 @@ const unsigned char Hdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '
 // The header is read in growing pieces; most MINC headers fit the first.
 const size_t FirstRead = 64 * 1024;
 
-// Reads bytes[0 .. wanted-1] from the start of the file; false on a short
-// read.
+// Reads wanted bytes of the file from offset on; false on a short read.
 bool ReadAt(int fd, unsigned char *bytes, size_t wanted, off_t offset) {
   size_t done = 0;
   while (done < wanted) {

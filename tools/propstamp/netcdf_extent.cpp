@@ -137,8 +137,8 @@ ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *ext
   // unless there is only one (then it is not padded).
   uint64_t variableCount = ReadListHeader(&r, TagVariable);
   uint64_t end = r.at;  // the data cannot start inside the header
+  // The record variable that begins last ends each record's data.
   uint64_t recordSize = 0, recordVariables = 0, lastRecordSlab = 0, lastRecordBegin = 0;
-  uint64_t recordBegins = 0;  // the highest begin among record variables
   for (uint64_t v = 0; v < variableCount && !r.failed; v++) {
     SkipName(&r);
     uint64_t rank = ReadCount(&r);
@@ -165,8 +165,7 @@ ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *ext
     if (isRecord) {
       recordVariables++;
       recordSize = Plus(&r, recordSize, Plus(&r, slab, (4 - slab % 4) % 4));
-      if (begin >= recordBegins) {
-        recordBegins = begin;
+      if (begin >= lastRecordBegin) {
         lastRecordBegin = begin;
         lastRecordSlab = slab;
       }

@@ -23,15 +23,15 @@ std::string Cdl(int records, bool single) {
   cdl += single ? "short b(time) ; " : "byte a(time, x) ; short b(time) ; byte d(time) ; ";
   cdl += "double c(x) ; data: c = 1, 2, 3 ; ";
   if (records > 0) {
-    std::string ones, threes;
+    std::string a, b, d;
     for (int r = 0; r < records; r++) {
-      ones += std::string(r ? ", " : "") + "1, 1, 1";
-      threes += std::string(r ? ", " : "") + "3";
+      const char *comma = r ? ", " : "";
+      a += std::string(comma) + "1, 1, 1";
+      b += std::string(comma) + "2";
+      d += std::string(comma) + "3";
     }
-    std::string twos = threes;
-    for (char &ch : twos) ch = ch == '3' ? '2' : ch;
-    if (!single) cdl += "a = " + ones + " ; d = " + threes + " ; ";
-    cdl += "b = " + twos + " ; ";
+    if (!single) cdl += "a = " + a + " ; d = " + d + " ; ";
+    cdl += "b = " + b + " ; ";
   }
   return cdl + "}";
 }
