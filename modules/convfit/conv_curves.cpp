@@ -1,12 +1,11 @@
 // Exponential kernel and causal convolution of the convolution model.
 #include "conv_curves.h"
 
-#include <math.h>
-
 #include "convolve_paths.h"
+#include "exp_paths.h"
 
 void ExpKernel(int32_t count, double a, const double times[], double out[]) {
-  for (int32_t i = 0; i < count; ++i) out[i] = exp(a * times[i]);
+  ExpKernelOnPath(ExpWidestPath(), count, a, times, out);
 }
 
 void Convolve(int32_t count, const double x[], const double y[], double h, double out[]) {

@@ -5,7 +5,8 @@
 
 #include <stdint.h>
 
-// out[i] = exp(a * times[i]) for i < count.
+// out[i] = exp(a * times[i]) for i < count, the exponential of exp_paths.h:
+// the same bits on every machine.
 void ExpKernel(int32_t count, double a, const double times[], double out[]);
 
 // Causal convolution truncated to count samples and scaled by h:

@@ -1,0 +1,12 @@
+// 2^(i/ExpTableSize) for i < ExpTableSize, split in two doubles: the nearest
+// double, and the nearest double to the rest (within 2^-53 of the first).
+// Made by exp_table.py.
+#ifndef CURVETOOLS_EXP_TABLE_H
+#define CURVETOOLS_EXP_TABLE_H
+
+enum { ExpTableBits = 7, ExpTableSize = 1 << ExpTableBits };
+
+extern const double ExpTableHigh[ExpTableSize];
+extern const double ExpTableLow[ExpTableSize];
+
+#endif
