@@ -33,6 +33,20 @@ void PlainLoop(int32_t count, const double x[], const double y[], double h, doub
 // Rows taken together by the vector paths.
 const int32_t kRows = 4;
 
+// Each pass over rows j0 .. j0+3 starts with the outputs from j0, where row
+// j0 + r reaches only the outputs from j0 + r on.  There the paths read
+// y[0 ..] once and move it up r lanes for row j0 + r, so nothing before y
+// is read.  In the lanes below r, SSE2 and AVX2 clear the term (AND with a
+// lane mask) and add it; AVX-512 leaves those lanes out of the add.  Adding
+// that +0.0 keeps the output's bits: an output starts at +0.0 and never
+// becomes -0.0 (a rounded sum is -0 only when both addends are), and
+// v + (+0.0) is v for every other v, infinities and NaN included (an output
+// is a sum, so a quiet NaN).  The term is cleared rather than the y it
+// reads, so that an infinite or NaN x[j] cannot make a term that does not
+// exist NaN.  The outputs past the last whole vector are done with masked
+// loads and stores (scalar code for SSE2, where at most one is left), which
+// touch nothing past the end of any array.
+
 // The block of rows j0 .. j0+3 on the outputs m0 .. m1-1, one output at a
 // time, its rows in ascending order; rows that do not reach an output
 // (j > m) add nothing to it.
@@ -51,69 +65,119 @@ inline void SingleRows(int32_t j0, int32_t count, const double x[], const double
   }
 }
 
-// (x[j] * y[k]) * h for the vector of outputs whose y[k] start at y.
-inline __m128d Sse2Term(__m128d xj, const double *y, __m128d vh) {
-  __m128d product = _mm_mul_pd(xj, _mm_loadu_pd(y));
+// (x[j] * y[k]) * h for the vector of outputs whose y[k] are yk.
+inline __m128d Sse2Term(__m128d xj, __m128d yk, __m128d vh) {
+  __m128d product = _mm_mul_pd(xj, yk);
   return _mm_mul_pd(product, vh);
 }
 
 void Sse2Loop(int32_t count, const double x[], const double y[], double h, double out[]) {
   for (int32_t m = 0; m < count; ++m) out[m] = 0.0;
   const __m128d vh = _mm_set1_pd(h);
+  const __m128d lane1 = _mm_castsi128_pd(_mm_set_epi64x(-1, 0));
   int32_t j0 = 0;
   for (; j0 + kRows <= count; j0 += kRows) {
     const __m128d x0 = _mm_set1_pd(x[j0]), x1 = _mm_set1_pd(x[j0 + 1]);
     const __m128d x2 = _mm_set1_pd(x[j0 + 2]), x3 = _mm_set1_pd(x[j0 + 3]);
-    // Outputs before j0 + 3 are not reached by every row of the block.
-    BlockOnOutputs(j0, j0, j0 + kRows - 1, x, y, h, out);
-    int32_t m = j0 + kRows - 1;
+    // Outputs j0 and j0 + 1 get rows j0 and j0 + 1, the second in lane 1
+    // only; outputs j0 + 2 and j0 + 3 get all four, the last in lane 1 only.
+    const __m128d y01 = _mm_loadu_pd(y), y00 = _mm_load1_pd(y);
+    __m128d acc = _mm_loadu_pd(out + j0);
+    acc = _mm_add_pd(acc, Sse2Term(x0, y01, vh));
+    acc = _mm_add_pd(acc, _mm_and_pd(Sse2Term(x1, y00, vh), lane1));
+    _mm_storeu_pd(out + j0, acc);
+    acc = _mm_loadu_pd(out + j0 + 2);
+    acc = _mm_add_pd(acc, Sse2Term(x0, _mm_loadu_pd(y + 2), vh));
+    acc = _mm_add_pd(acc, Sse2Term(x1, _mm_loadu_pd(y + 1), vh));
+    acc = _mm_add_pd(acc, Sse2Term(x2, y01, vh));
+    acc = _mm_add_pd(acc, _mm_and_pd(Sse2Term(x3, y00, vh), lane1));
+    _mm_storeu_pd(out + j0 + 2, acc);
+    int32_t m = j0 + kRows;
     for (; m + 2 <= count; m += 2) {
       const double *yr = y + (m - j0);  // row j0 + r reads y[m - j0 - r]
-      __m128d acc = _mm_loadu_pd(out + m);
-      acc = _mm_add_pd(acc, Sse2Term(x0, yr, vh));
-      acc = _mm_add_pd(acc, Sse2Term(x1, yr - 1, vh));
-      acc = _mm_add_pd(acc, Sse2Term(x2, yr - 2, vh));
-      acc = _mm_add_pd(acc, Sse2Term(x3, yr - 3, vh));
+      acc = _mm_loadu_pd(out + m);
+      acc = _mm_add_pd(acc, Sse2Term(x0, _mm_loadu_pd(yr), vh));
+      acc = _mm_add_pd(acc, Sse2Term(x1, _mm_loadu_pd(yr - 1), vh));
+      acc = _mm_add_pd(acc, Sse2Term(x2, _mm_loadu_pd(yr - 2), vh));
+      acc = _mm_add_pd(acc, Sse2Term(x3, _mm_loadu_pd(yr - 3), vh));
       _mm_storeu_pd(out + m, acc);
     }
+    // At most one output is left, which scalar code does as fast.
     BlockOnOutputs(j0, m, count, x, y, h, out);
   }
   SingleRows(j0, count, x, y, h, out);
 }
 
-__attribute__((target("avx2"))) inline __m256d Avx2Term(__m256d xj, const double *y, __m256d vh) {
-  __m256d product = _mm256_mul_pd(xj, _mm256_loadu_pd(y));
+__attribute__((target("avx2"))) inline __m256d Avx2Term(__m256d xj, __m256d yk, __m256d vh) {
+  __m256d product = _mm256_mul_pd(xj, yk);
   return _mm256_mul_pd(product, vh);
+}
+
+// The lanes below n, for 0 <= n <= 4.
+__attribute__((target("avx2"))) inline __m256i Avx2LanesBelow(int32_t n) {
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
 }
 
 __attribute__((target("avx2"))) void Avx2Loop(int32_t count, const double x[], const double y[],
                                               double h, double out[]) {
   for (int32_t m = 0; m < count; ++m) out[m] = 0.0;
   const __m256d vh = _mm256_set1_pd(h);
+  const __m256d from1 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, -1, -1, -1));
+  const __m256d from2 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, -1, -1));
+  const __m256d from3 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, 0, -1));
   int32_t j0 = 0;
   for (; j0 + kRows <= count; j0 += kRows) {
     const __m256d x0 = _mm256_set1_pd(x[j0]), x1 = _mm256_set1_pd(x[j0 + 1]);
     const __m256d x2 = _mm256_set1_pd(x[j0 + 2]), x3 = _mm256_set1_pd(x[j0 + 3]);
-    BlockOnOutputs(j0, j0, j0 + kRows - 1, x, y, h, out);
-    int32_t m = j0 + kRows - 1;
+    // Outputs j0 .. j0+3, all there since j0 + 4 <= count.
+    const __m256d ys = _mm256_loadu_pd(y);
+    const __m256d ys1 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(2, 1, 0, 0));
+    const __m256d ys2 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(1, 0, 0, 0));
+    const __m256d ys3 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(0, 0, 0, 0));
+    __m256d acc = _mm256_loadu_pd(out + j0);
+    acc = _mm256_add_pd(acc, Avx2Term(x0, ys, vh));
+    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x1, ys1, vh), from1));
+    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x2, ys2, vh), from2));
+    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x3, ys3, vh), from3));
+    _mm256_storeu_pd(out + j0, acc);
+    int32_t m = j0 + kRows;
     for (; m + 4 <= count; m += 4) {
-      const double *yr = y + (m - j0);
-      __m256d acc = _mm256_loadu_pd(out + m);
-      acc = _mm256_add_pd(acc, Avx2Term(x0, yr, vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x1, yr - 1, vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x2, yr - 2, vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x3, yr - 3, vh));
+      const double *yr = y + (m - j0);  // row j0 + r reads y[m - j0 - r]
+      acc = _mm256_loadu_pd(out + m);
+      acc = _mm256_add_pd(acc, Avx2Term(x0, _mm256_loadu_pd(yr), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x1, _mm256_loadu_pd(yr - 1), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x2, _mm256_loadu_pd(yr - 2), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x3, _mm256_loadu_pd(yr - 3), vh));
       _mm256_storeu_pd(out + m, acc);
     }
-    BlockOnOutputs(j0, m, count, x, y, h, out);
+    if (m < count) {
+      const __m256i lanes = Avx2LanesBelow(count - m);
+      const double *yr = y + (m - j0);
+      acc = _mm256_maskload_pd(out + m, lanes);
+      acc = _mm256_add_pd(acc, Avx2Term(x0, _mm256_maskload_pd(yr, lanes), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x1, _mm256_maskload_pd(yr - 1, lanes), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x2, _mm256_maskload_pd(yr - 2, lanes), vh));
+      acc = _mm256_add_pd(acc, Avx2Term(x3, _mm256_maskload_pd(yr - 3, lanes), vh));
+      _mm256_maskstore_pd(out + m, lanes, acc);
+    }
   }
   SingleRows(j0, count, x, y, h, out);
 }
 
-__attribute__((target("avx512f"))) inline __m512d Avx512Term(__m512d xj, const double *y,
+__attribute__((target("avx512f"))) inline __m512d Avx512Term(__m512d xj, __m512d yk,
                                                              __m512d vh) {
-  __m512d product = _mm512_mul_pd(xj, _mm512_loadu_pd(y));
+  __m512d product = _mm512_mul_pd(xj, yk);
   return _mm512_mul_pd(product, vh);
+}
+
+// The lanes below n, for n >= 0 (all eight from n = 8 on).
+inline __mmask8 Avx512LanesBelow(int32_t n) {
+  return n >= 8 ? 0xFF : static_cast<__mmask8>((1u << n) - 1);
+}
+
+// The lanes a mask of lanes has from lane r on.
+inline __mmask8 LanesFrom(int32_t r, __mmask8 lanes) {
+  return static_cast<__mmask8>(lanes & (0xFFu << r));
 }
 
 __attribute__((target("avx512f"))) void Avx512Loop(int32_t count, const double x[],
@@ -124,18 +188,42 @@ __attribute__((target("avx512f"))) void Avx512Loop(int32_t count, const double x
   for (; j0 + kRows <= count; j0 += kRows) {
     const __m512d x0 = _mm512_set1_pd(x[j0]), x1 = _mm512_set1_pd(x[j0 + 1]);
     const __m512d x2 = _mm512_set1_pd(x[j0 + 2]), x3 = _mm512_set1_pd(x[j0 + 3]);
-    BlockOnOutputs(j0, j0, j0 + kRows - 1, x, y, h, out);
-    int32_t m = j0 + kRows - 1;
+    // Outputs j0 .. j0+7, as many as there are.  Masked adds leave the lanes
+    // a row does not reach as they were; expanding y[0 ..] into the lanes
+    // from r on moves it up r lanes.
+    const __mmask8 fit = Avx512LanesBelow(count - j0);
+    const __mmask8 from1 = LanesFrom(1, fit), from2 = LanesFrom(2, fit);
+    const __mmask8 from3 = LanesFrom(3, fit);
+    const __m512d ys = _mm512_maskz_loadu_pd(fit, y);
+    __m512d acc = _mm512_maskz_loadu_pd(fit, out + j0);
+    acc = _mm512_add_pd(acc, Avx512Term(x0, ys, vh));
+    acc = _mm512_mask_add_pd(acc, from1, acc,
+                             Avx512Term(x1, _mm512_maskz_expand_pd(from1, ys), vh));
+    acc = _mm512_mask_add_pd(acc, from2, acc,
+                             Avx512Term(x2, _mm512_maskz_expand_pd(from2, ys), vh));
+    acc = _mm512_mask_add_pd(acc, from3, acc,
+                             Avx512Term(x3, _mm512_maskz_expand_pd(from3, ys), vh));
+    _mm512_mask_storeu_pd(out + j0, fit, acc);
+    int32_t m = j0 + 8;
     for (; m + 8 <= count; m += 8) {
-      const double *yr = y + (m - j0);
-      __m512d acc = _mm512_loadu_pd(out + m);
-      acc = _mm512_add_pd(acc, Avx512Term(x0, yr, vh));
-      acc = _mm512_add_pd(acc, Avx512Term(x1, yr - 1, vh));
-      acc = _mm512_add_pd(acc, Avx512Term(x2, yr - 2, vh));
-      acc = _mm512_add_pd(acc, Avx512Term(x3, yr - 3, vh));
+      const double *yr = y + (m - j0);  // row j0 + r reads y[m - j0 - r]
+      acc = _mm512_loadu_pd(out + m);
+      acc = _mm512_add_pd(acc, Avx512Term(x0, _mm512_loadu_pd(yr), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x1, _mm512_loadu_pd(yr - 1), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x2, _mm512_loadu_pd(yr - 2), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x3, _mm512_loadu_pd(yr - 3), vh));
       _mm512_storeu_pd(out + m, acc);
     }
-    BlockOnOutputs(j0, m, count, x, y, h, out);
+    if (m < count) {
+      const __mmask8 lanes = Avx512LanesBelow(count - m);
+      const double *yr = y + (m - j0);
+      acc = _mm512_maskz_loadu_pd(lanes, out + m);
+      acc = _mm512_add_pd(acc, Avx512Term(x0, _mm512_maskz_loadu_pd(lanes, yr), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x1, _mm512_maskz_loadu_pd(lanes, yr - 1), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x2, _mm512_maskz_loadu_pd(lanes, yr - 2), vh));
+      acc = _mm512_add_pd(acc, Avx512Term(x3, _mm512_maskz_loadu_pd(lanes, yr - 3), vh));
+      _mm512_mask_storeu_pd(out + m, lanes, acc);
+    }
   }
   SingleRows(j0, count, x, y, h, out);
 }

@@ -1,15 +1,21 @@
 // The two curve routines: worked values, and every convolution path against
-// the plain scalar loop, bit for bit, on random data.
+// the plain scalar loop, bit for bit, on random data and on special values.
+#include <float.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "conv_curves.h"
 #include "convolve_paths.h"
+#include "exp_paths.h"
 
 namespace {
 
@@ -28,9 +34,10 @@ void ScalarConvolution(int32_t count, const double x[], const double y[], double
 
 // Signed values over many binades, so that any change in the order of the
 // additions or any fused multiply-add shows in the last bits.
-std::vector<double> RandomValues(std::mt19937_64 &generator, int32_t count) {
+std::vector<double> RandomValues(std::mt19937_64 &generator, int32_t count, int lowest = -30,
+                                 int highest = 30) {
   std::uniform_real_distribution<double> mantissa(0.5, 1.0);
-  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::uniform_int_distribution<int> exponent(lowest, highest);
   std::bernoulli_distribution negative(0.3);
   std::vector<double> values(count);
   for (double &value : values) {
@@ -38,6 +45,12 @@ std::vector<double> RandomValues(std::mt19937_64 &generator, int32_t count) {
     if (negative(generator)) value = -value;
   }
   return values;
+}
+
+std::string Text(double value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.17g", value);
+  return text;
 }
 
 const char *PathName(ConvolvePath path) {
@@ -85,30 +98,152 @@ TEST(Convolve, CountZeroOrLessWritesNothing) {
   EXPECT_EQ(out[0], 42);
 }
 
+const ConvolvePath kPaths[] = {ConvolvePlain, ConvolveSse2, ConvolveAvx2, ConvolveAvx512};
+
+// Every available path, and Convolve, give the scalar loop's bits.
+void ExpectEveryPathMatches(int32_t count, const double x[], const double y[], double h,
+                            const std::string &label) {
+  std::vector<double> expected(count);
+  ScalarConvolution(count, x, y, h, expected.data());
+  for (ConvolvePath path : kPaths) {
+    if (!ConvolvePathAvailable(path)) continue;
+    std::vector<double> out(count, kNaN);  // every output must be written
+    ConvolveOnPath(path, count, x, y, h, out.data());
+    EXPECT_EQ(memcmp(out.data(), expected.data(), count * sizeof(double)), 0)
+        << PathName(path) << ", count " << count << ", " << label;
+  }
+  std::vector<double> out(count, kNaN);
+  Convolve(count, x, y, h, out.data());
+  EXPECT_EQ(memcmp(out.data(), expected.data(), count * sizeof(double)), 0)
+      << "Convolve on " << PathName(ConvolveWidestPath()) << ", count " << count << ", " << label;
+}
+
+// Every length up to a few passes of the widest vector, so that each pass
+// starts and ends at every lane, and long curves.
+std::vector<int32_t> TestCounts() {
+  std::vector<int32_t> counts;
+  for (int32_t count = 1; count <= 40; ++count) counts.push_back(count);
+  for (int32_t count : {63, 64, 65, 100, 999, 1000, 1003, 1237, 4000}) counts.push_back(count);
+  return counts;
+}
+
 TEST(Convolve, EveryPathMatchesTheScalarLoopBitForBit) {
   std::mt19937_64 generator(20240521);
-  // Lengths around every vector width and unrolled step, and a long curve.
-  const int32_t counts[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 1000, 1237};
-  const ConvolvePath paths[] = {ConvolvePlain, ConvolveSse2, ConvolveAvx2, ConvolveAvx512};
-  for (int32_t count : counts) {
-    std::vector<double> x = RandomValues(generator, count);
-    std::vector<double> y = RandomValues(generator, count);
-    // A non-round spacing, and the common spacing of exactly 1.
-    for (double h : {RandomValues(generator, 1)[0], 1.0}) {
-      std::vector<double> expected(count);
-      ScalarConvolution(count, x.data(), y.data(), h, expected.data());
-
-      for (ConvolvePath path : paths) {
-        if (!ConvolvePathAvailable(path)) continue;
-        std::vector<double> out(count, kNaN);  // every output must be written
-        ConvolveOnPath(path, count, x.data(), y.data(), h, out.data());
-        EXPECT_EQ(memcmp(out.data(), expected.data(), count * sizeof(double)), 0)
-            << PathName(path) << ", count " << count << ", h " << h;
+  struct Binades {
+    const char *name;
+    int lowest, highest;
+  };
+  const Binades table[] = {
+      {"moderate values", -30, 30},
+      // Products that overflow to infinities (and their sums to NaN), and
+      // products and sums that are subnormal or zero.
+      {"the whole range", -1075, 1024},
+  };
+  for (const Binades &binades : table) {
+    for (int32_t count : TestCounts()) {
+      std::vector<double> x = RandomValues(generator, count, binades.lowest, binades.highest);
+      std::vector<double> y = RandomValues(generator, count, binades.lowest, binades.highest);
+      // A non-round spacing, and the common spacing of exactly 1.
+      for (double h : {RandomValues(generator, 1)[0], 1.0}) {
+        ExpectEveryPathMatches(count, x.data(), y.data(), h,
+                               std::string(binades.name) + ", h " + Text(h));
       }
-      std::vector<double> out(count, kNaN);
-      Convolve(count, x.data(), y.data(), h, out.data());
-      EXPECT_EQ(memcmp(out.data(), expected.data(), count * sizeof(double)), 0)
-          << "Convolve on " << PathName(ConvolveWidestPath()) << ", count " << count;
+    }
+  }
+}
+
+// One special value at a time, at every place in x and then in y: a lane
+// that must get no term, or that reads outside the curves, would carry it
+// into outputs that do not have it.
+TEST(Convolve, EveryPathMatchesTheScalarLoopWithSpecialValues) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double specials[] = {kInf, -kInf, kNaN, -0.0, 0.0, DBL_TRUE_MIN, -3 * DBL_TRUE_MIN,
+                             DBL_MIN / 2, DBL_MAX, -1e300};
+  std::mt19937_64 generator(7081);
+  for (int32_t count = 1; count <= 40; ++count) {
+    const std::vector<double> x = RandomValues(generator, count);
+    const std::vector<double> y = RandomValues(generator, count);
+    const double h = RandomValues(generator, 1)[0];
+    for (double special : specials) {
+      for (int32_t place = 0; place < count; ++place) {
+        std::vector<double> xs = x, ys = y;
+        xs[place] = special;
+        ExpectEveryPathMatches(count, xs.data(), y.data(), h,
+                               "x[" + std::to_string(place) + "] = " + Text(special));
+        ys[place] = special;
+        ExpectEveryPathMatches(count, x.data(), ys.data(), h,
+                               "y[" + std::to_string(place) + "] = " + Text(special));
+      }
+    }
+  }
+  // Huge values everywhere, whose products overflow and whose sums of
+  // opposite infinities are NaN, with infinities among them.  No NaN among
+  // them: where a given NaN meets one that the processor makes, which of the
+  // two comes out depends on the order of the two addends, which the
+  // compiler may swap in any path.
+  for (int32_t count : TestCounts()) {
+    std::vector<double> x = RandomValues(generator, count, 1000, 1024);
+    std::vector<double> y = RandomValues(generator, count, 1000, 1024);
+    x[count / 2] = kInf;
+    y[count / 3] = -kInf;
+    ExpectEveryPathMatches(count, x.data(), y.data(), 0.75, "huge values");
+  }
+}
+
+// Memory between two inaccessible pages: an array placed at either end of
+// it faults on any read or write before its start or past its end, even in
+// vector lanes whose values would be discarded.
+struct GuardedPages {
+  explicit GuardedPages(size_t bytes)
+      : page(static_cast<size_t>(sysconf(_SC_PAGESIZE))), usable((bytes + page - 1) / page * page) {
+    void *memory = mmap(nullptr, usable + 2 * page, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    base = static_cast<char *>(memory);
+    if (mprotect(base, page, PROT_NONE) != 0 ||
+        mprotect(base + page + usable, page, PROT_NONE) != 0) {
+      munmap(base, usable + 2 * page);
+      base = nullptr;
+    }
+  }
+  ~GuardedPages() {
+    if (base) munmap(base, usable + 2 * page);
+  }
+  GuardedPages(const GuardedPages &) = delete;
+  GuardedPages &operator=(const GuardedPages &) = delete;
+
+  // Room for count doubles right after the page before, or right before
+  // the page after.
+  double *AtStart() { return reinterpret_cast<double *>(base + page); }
+  double *AtEnd(int32_t count) { return reinterpret_cast<double *>(base + page + usable) - count; }
+
+  size_t page, usable;
+  char *base = nullptr;
+};
+
+TEST(Convolve, NoPathTouchesMemoryOutsideTheCurves) {
+  std::mt19937_64 generator(99);
+  const int32_t longest = 4000;
+  GuardedPages x_pages(longest * sizeof(double)), y_pages(longest * sizeof(double));
+  GuardedPages out_pages(longest * sizeof(double));
+  ASSERT_TRUE(x_pages.base && y_pages.base && out_pages.base);
+  for (int32_t count : TestCounts()) {
+    const std::vector<double> x = RandomValues(generator, count);
+    const std::vector<double> y = RandomValues(generator, count);
+    std::vector<double> expected(count);
+    ScalarConvolution(count, x.data(), y.data(), 0.5, expected.data());
+    for (bool at_start : {true, false}) {
+      double *gx = at_start ? x_pages.AtStart() : x_pages.AtEnd(count);
+      double *gy = at_start ? y_pages.AtStart() : y_pages.AtEnd(count);
+      double *gout = at_start ? out_pages.AtStart() : out_pages.AtEnd(count);
+      memcpy(gx, x.data(), count * sizeof(double));
+      memcpy(gy, y.data(), count * sizeof(double));
+      for (ConvolvePath path : kPaths) {
+        if (!ConvolvePathAvailable(path)) continue;
+        ConvolveOnPath(path, count, gx, gy, 0.5, gout);
+        EXPECT_EQ(memcmp(gout, expected.data(), count * sizeof(double)), 0)
+            << PathName(path) << ", count " << count << (at_start ? ", at start" : ", at end");
+      }
     }
   }
 }
@@ -122,15 +257,15 @@ TEST(ExpKernel, UsesTheTimesAsGiven) {
   const double times[] = {10, 11, 12};
   double out[3] = {kNaN, kNaN, kNaN};
   ExpKernel(3, -1.0, times, out);
-  EXPECT_EQ(out[0], exp(-10.0));
-  EXPECT_EQ(out[1], exp(-11.0));
-  EXPECT_EQ(out[2], exp(-12.0));
+  EXPECT_EQ(out[0], FixedExp(-10.0));
+  EXPECT_EQ(out[1], FixedExp(-11.0));
+  EXPECT_EQ(out[2], FixedExp(-12.0));
 
   const double spaced[] = {0, 0.5, 2.385};
   ExpKernel(3, -0.7, spaced, out);
   EXPECT_EQ(out[0], 1.0);
-  EXPECT_EQ(out[1], exp(-0.7 * 0.5));
-  EXPECT_EQ(out[2], exp(-0.7 * 2.385));
+  EXPECT_EQ(out[1], FixedExp(-0.7 * 0.5));
+  EXPECT_EQ(out[2], FixedExp(-0.7 * 2.385));
 }
 
 TEST(ExpKernel, CountZeroOrLessWritesNothing) {
