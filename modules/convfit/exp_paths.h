@@ -5,7 +5,7 @@
 // without fused multiply-add), and the variants differ in the last bit for
 // some arguments.
 //
-// Accuracy: within 0.51 units in the last place for results in the normal
+// Accuracy: within 0.52 units in the last place for results in the normal
 // range, within one unit for subnormal results; exact for 0 (gives 1), +inf
 // for arguments above 709.782712893384, +0 at or below -745.1332191019412
 // and for -inf, NaN for NaN.

@@ -1,5 +1,5 @@
 // 2^(i/ExpTableSize) for i < ExpTableSize, split in two doubles: the nearest
-// double, and the nearest double to the rest (within 2^-53 of the first).
+// double, and the nearest double to the rest (at most 2^-53 times the first).
 // Made by exp_table.py.
 #ifndef CURVETOOLS_EXP_TABLE_H
 #define CURVETOOLS_EXP_TABLE_H
