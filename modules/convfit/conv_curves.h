@@ -13,7 +13,9 @@ void ExpKernel(int32_t count, double a, const double times[], double out[]);
 //   out[m] = sum_{j=0..m} (x[j] * y[m-j]) * h, each term added onto out[m]
 // in ascending j, starting from 0.  x, y and out hold count doubles; out
 // must not overlap x or y.  Uses the widest vector unit the processor has;
-// every path gives the same bits.
+// every path gives the same bits, save one case: where a NaN of the input
+// meets a NaN that a sum makes (inf - inf), which of the two comes out
+// depends on the operand order the compiler picks for the add.
 void Convolve(int32_t count, const double x[], const double y[], double h, double out[]);
 
 #endif
