@@ -16,10 +16,12 @@ function(curvetools_fuzz name folder)
       PARENT_SCOPE)
 endfunction()
 
-foreach(module areasum spanmean simplexfit convfit)
-  curvetools_fuzz(${module}_fuzz modules/${module})
-  target_link_libraries(${module}_fuzz PRIVATE curvehost)
-  add_dependencies(${module}_fuzz ${module})
+foreach(module IN LISTS CURVETOOLS_MODULE_NAMES)
+  if(TARGET ${module} AND EXISTS ${PROJECT_SOURCE_DIR}/tests/modules/${module}/${module}_fuzz.cpp)
+    curvetools_fuzz(${module}_fuzz modules/${module})
+    target_link_libraries(${module}_fuzz PRIVATE curvehost)
+    add_dependencies(${module}_fuzz ${module})
+  endif()
 endforeach()
 
 curvetools_fuzz(kernel_fuzz kernel)
@@ -30,7 +32,7 @@ curvetools_fuzz(double_list_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/tools/pro
 target_include_directories(double_list_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools/propstamp)
 
 # The netCDF header walk that propstamp runs on every file before writing.
-curvetools_fuzz(netcdf_extent_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/tools/propstamp/netcdf_extent.cpp)
-target_include_directories(netcdf_extent_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools/propstamp)
+curvetools_fuzz(netcdf_extent_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/mincio/netcdf_extent.cpp)
+target_include_directories(netcdf_extent_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/mincio)
 
 file(WRITE ${CURVETOOLS_FUZZ_DIR}/targets.txt "${fuzz_list}")

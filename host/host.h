@@ -1,7 +1,7 @@
 /* The host operations that the kernel and the modules call.
  *
  * By default these are our own declarations, implemented by the embedded
- * host (host/embedded_*.cpp) that the unit tests run on.  When the sources
+ * host (host/embedded/) that the unit tests run on.  When the sources
  * are compiled as real host modules (CURVETOOLS_REAL_HOST, or MATLAB_MEX_FILE
  * under MATLAB's mex) the host's own mex.h is used instead, so the same
  * module source builds against either.
@@ -48,6 +48,8 @@ bool mxIsClass(const mxArray *array, const char *className);
 
 int mexPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void mexErrMsgTxt(const char *message) __attribute__((noreturn));
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
+    __attribute__((noreturn, format(printf, 2, 3)));
 int mexCallMATLAB(int outputCount, mxArray *outputs[], int inputCount,
                   mxArray *inputs[], const char *functionName);
 

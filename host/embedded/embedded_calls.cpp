@@ -50,6 +50,7 @@ CallResult RunScoped(const std::function<mxArray *()> &body) {
     result.ok = true;
   } catch (const HostError &error) {
     result.error = error.message;
+    result.errorId = error.identifier;
   } catch (const std::exception &error) {
     // Under a real host this would take the whole process down.
     result.error = std::string("C++ exception escaped the module: ") + error.what();
@@ -253,7 +254,20 @@ int mexPrintf(const char *format, ...) {
   return length;
 }
 
-void mexErrMsgTxt(const char *message) { throw ehost::HostError{message}; }
+void mexErrMsgTxt(const char *message) { throw ehost::HostError{message, ""}; }
+
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+  if (length > 0) std::vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  text.pop_back();
+  throw ehost::HostError{text, identifier != nullptr ? identifier : ""};
+}
 
 int mexCallMATLAB(int outputCount, mxArray *outputs[], int inputCount, mxArray *inputs[],
                   const char *functionName) {

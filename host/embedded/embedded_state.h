@@ -28,6 +28,7 @@ namespace ehost {
 // modules' guard (which converts standard-library exceptions) lets it pass.
 struct HostError {
   std::string message;
+  std::string identifier;  // empty for mexErrMsgTxt
 };
 
 struct CallScope {

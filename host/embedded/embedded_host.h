@@ -57,6 +57,7 @@ const Module &LoadBuiltModule(const std::string &name);
 struct CallResult {
   bool ok = false;
   std::string error;    // the message of mexErrMsgTxt, when !ok
+  std::string errorId;  // the identifier of mexErrMsgIdAndTxt (empty otherwise)
   std::string printed;  // all mexPrintf text of the call
   Array out;            // output slot 0, when ok
 };
