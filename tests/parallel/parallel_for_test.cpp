@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "parallel_for.h"
-#include "parallel_for_limit.h"
+#include "parallel_for_hooks.h"
 
 namespace {
 
@@ -189,15 +189,24 @@ bool CancelAtOnce(int32_t, int32_t, void *context) {
   Held *h = static_cast<Held *>(context);
   std::lock_guard<std::mutex> lock(h->mutex);
   ++h->polls;
+  return false;
+}
+
+// Releases the held chunks only once the loop has stopped handing out new
+// ones, so that a released worker cannot take one more before the stop.
+void ReleaseHeld(void *context) {
+  Held *h = static_cast<Held *>(context);
+  std::lock_guard<std::mutex> lock(h->mutex);
   h->cancelled = true;
   h->changed.notify_all();
-  return false;
 }
 
 TEST(ParallelFor, CancelStopsEveryWorkerAfterItsChunk) {
   Held h;
   ParallelOutcome outcome;
-  EXPECT_FALSE(ParallelFor(1000, 4, 1, HoldUntilCancelled, &h, CancelAtOnce, &h, &outcome));
+  const ParallelHooks hooks = {INT32_MAX, ReleaseHeld, &h};
+  EXPECT_FALSE(ParallelForHooked(1000, 4, 1, HoldUntilCancelled, &h, CancelAtOnce, &h, &hooks,
+                                 &outcome));
   EXPECT_EQ(outcome.status, ParallelCancelled);
   EXPECT_EQ(h.active.load(), 0);                   // every thread was joined
   EXPECT_LE(h.chunks.load(), outcome.workers);     // each ran the chunk it held, no more
@@ -260,7 +269,8 @@ TEST(ParallelFor, RefusedThreadsLeaveFewerWorkers) {
     SCOPED_TRACE(::testing::Message() << startable << " threads can start");
     Visits v(1000, 8);
     ParallelOutcome outcome;
-    EXPECT_TRUE(ParallelForStartLimit(1000, 8, 10, CountVisits, &v, RecordPoll, &v, startable, &outcome));
+    const ParallelHooks hooks = {startable, nullptr, nullptr};
+    EXPECT_TRUE(ParallelForHooked(1000, 8, 10, CountVisits, &v, RecordPoll, &v, &hooks, &outcome));
     EXPECT_TRUE(outcome.threadsShort);
     EXPECT_EQ(outcome.workers, startable > 0 ? startable : 1);
     EXPECT_EQ(v.workOnCaller.load(), startable == 0);
