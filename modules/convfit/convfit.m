@@ -18,7 +18,7 @@
 %     input     input curve, one value for each sample time
 %     times     sample times, ascending and equally spaced, at least two
 %     measured  measured frame values, at most one for each frame
-%     starts    frame start times, in ascending order, at most 8192 frames
+%     starts    frame start times, in ascending order
 %     lengths   frame lengths, one for each frame start
 %
 %   The result is a 1-by-n row, n the length of x0: the best point found.
@@ -48,7 +48,6 @@
 %     "Input samples must hold one value for each sample time."
 %     "Frame lengths must hold one value for each frame start."
 %     "Measured values must not outnumber the frames."
-%     "Frame starts must hold at most 8192 frames."
 %     "Start point must be a real double array." (or Input samples, Sample
 %       times, Measured values, Frame starts, Frame lengths): an integer,
 %       single, logical, char, complex or sparse argument is refused.
