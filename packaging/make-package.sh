@@ -33,9 +33,9 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" \
 cp "$here/COPYING" "$here/INDEX" "$root/"
 cp "$here/Makefile.src" "$root/src/Makefile"
 
-# The real host's build needs only the host header and the argument helpers,
-# not the embedded host.
-cp "$repo"/host/host.h "$repo"/host/entry_guard.h "$repo"/host/arguments.h "$root/src/host/"
+# The real host's build needs the host headers (a module may include any of
+# them: failure.h, interrupt.h), not the embedded host.
+cp "$repo"/host/*.h "$root/src/host/"
 cp "$repo"/kernel/*.h "$repo"/kernel/*.cpp "$root/src/kernel/"
 
 modules=()
