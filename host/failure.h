@@ -22,6 +22,7 @@ typedef void (*UsagePrinter)(void);
   if (usage != nullptr) usage();
   // The message is data, never a format.
   mexErrMsgIdAndTxt(error.identifier, "%s", error.message);
+  __builtin_unreachable();  // the real hosts' mex.h does not say it never returns
 }
 
 // For the few messages made at run time (a field name, an index): text is
@@ -30,6 +31,7 @@ typedef void (*UsagePrinter)(void);
                                           const char *text) {
   if (usage != nullptr) usage();
   mexErrMsgIdAndTxt(identifier, "%s", text);
+  __builtin_unreachable();
 }
 
 #endif

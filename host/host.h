@@ -32,6 +32,7 @@ size_t mxGetM(const mxArray *array);
 size_t mxGetN(const mxArray *array);
 double *mxGetPr(const mxArray *array);
 mxArray *mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity flag);
+mxArray *mxCreateString(const char *text);
 void mxSetM(mxArray *array, mwSize rows);
 void mxSetN(mxArray *array, mwSize columns);
 void mxSetPr(mxArray *array, double *data);

@@ -127,6 +127,16 @@ mxArray *mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity flag) {
   return array;
 }
 
+// A 1-by-length char array, one 16-bit host character per byte of text.
+mxArray *mxCreateString(const char *text) {
+  size_t length = std::strlen(text);
+  mxArray *array = ehost::NewArray("char", 1, length, 2);
+  auto *chars = static_cast<uint16_t *>(array->own);
+  for (size_t i = 0; i < length; ++i) chars[i] = static_cast<unsigned char>(text[i]);
+  if (ehost::CallScope *scope = CurrentScope()) scope->arrays.insert(array);
+  return array;
+}
+
 void mxSetM(mxArray *array, mwSize rows) { array->rows = rows; }
 void mxSetN(mxArray *array, mwSize columns) { array->columns = columns; }
 void mxSetPr(mxArray *array, double *data) { array->pr = data; }
