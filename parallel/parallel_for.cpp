@@ -4,6 +4,9 @@
 // has been seen by the counter.
 #include "parallel_for.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -110,15 +113,23 @@ bool RunHere(Run *run, ParallelPoll poll, void *pollContext, const ParallelHooks
   return true;
 }
 
-// Starts up to `wanted` workers; returns how many run.  A refused thread
-// (std::system_error, or no memory for the list) ends the starting.
-int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted,
+// The signals a user or a system sends a process (Ctrl-C among them).  A
+// thread inherits its creator's mask, so workers started with these blocked
+// leave them to the host's own threads and handlers.  Signals that a fault
+// raises (SIGSEGV, SIGFPE) stay open: blocked, they would kill the process
+// unreported.
+void BlockAsyncSignals(sigset_t *previous) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGALRM, SIGCHLD, SIGWINCH, SIGUSR1,
+                     SIGUSR2, SIGPIPE, SIGTSTP, SIGCONT})
+    sigaddset(&set, signal);
+  pthread_sigmask(SIG_BLOCK, &set, previous);
+}
+
+// The starting itself, with the signals blocked.
+int32_t StartBlocked(Run *run, std::vector<std::thread> *threads, int32_t wanted,
                      const ParallelHooks *hooks) {
-  try {
-    threads->reserve(static_cast<size_t>(wanted));
-  } catch (...) {
-    return 0;
-  }
   for (int32_t w = 0; w < wanted; ++w) {
     {
       std::lock_guard<std::mutex> lock(run->mutex);
@@ -135,6 +146,22 @@ int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted
     }
   }
   return wanted;
+}
+
+// Starts up to `wanted` workers; returns how many run.  A refused thread
+// (std::system_error, or no memory for the list) ends the starting.
+int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted,
+                     const ParallelHooks *hooks) {
+  try {
+    threads->reserve(static_cast<size_t>(wanted));
+  } catch (...) {
+    return 0;
+  }
+  sigset_t previous;
+  BlockAsyncSignals(&previous);
+  int32_t started = StartBlocked(run, threads, wanted, hooks);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
 }
 
 // The calling thread while workers run: poll every ParallelPollSeconds until

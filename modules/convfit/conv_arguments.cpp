@@ -8,24 +8,38 @@
 
 namespace {
 
-
 // A vector's length is its longer side; an empty array holds no values,
 // whatever its other side says.
 int32_t Length(const mxArray *array) {
   return ShorterSide(array) == 0 ? 0 : static_cast<int32_t>(LongerSide(array));
 }
 
+// More than one row and more than one column.
+bool IsMatrix(const mxArray *array) { return ShorterSide(array) > 1; }
+
 }  // namespace
 
-void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model) {
+void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model,
+                        int32_t *curves, bool *startPerCurve) {
   for (int i = 0; i < 6; ++i) {
     if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
   }
-  const int32_t points = Length(inputs[0]);
+  // A matrix of input samples or times would be read down its columns as
+  // one long curve.
+  if (IsMatrix(inputs[1])) FailCall(PrintConvUsage, kConvInputNotVector);
+  if (IsMatrix(inputs[2])) FailCall(PrintConvUsage, kConvTimesNotVector);
+  const int32_t frames = Length(inputs[4]);
+  const bool batch = IsMatrix(inputs[3]);
+  if (batch && mxGetM(inputs[3]) != static_cast<size_t>(frames))
+    FailCall(PrintConvUsage, kConvMeasuredRows);
+  // One row per curve, or one row (or column) for all of them.
+  const bool perCurve = batch && IsMatrix(inputs[0]);
+  if (perCurve && mxGetM(inputs[0]) != mxGetN(inputs[3])) FailCall(PrintConvUsage, kConvStartRows);
+
+  const int32_t points = perCurve ? static_cast<int32_t>(mxGetN(inputs[0])) : Length(inputs[0]);
   const int32_t inputSamples = Length(inputs[1]);
   const int32_t samples = Length(inputs[2]);
-  const int32_t measured = Length(inputs[3]);
-  const int32_t frames = Length(inputs[4]);
+  const int32_t measured = batch ? frames : Length(inputs[3]);
   const int32_t lengths = Length(inputs[5]);
 
   switch (ConvCheckCounts(points, inputSamples, samples, measured, frames, lengths)) {
@@ -46,4 +60,6 @@ void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *m
   model->frameStarts = mxGetPr(inputs[4]);
   model->frameLengths = mxGetPr(inputs[5]);
   model->measuredValues = mxGetPr(inputs[3]);
+  *curves = batch ? static_cast<int32_t>(mxGetN(inputs[3])) : 1;
+  *startPerCurve = perCurve;
 }

@@ -1,8 +1,11 @@
 // convfit: p = convfit(x0, input, times, measured, starts, lengths) fits
 // p0, p1, p2 of the convolution model (conv_model.h) to the measured frame
 // values with the downhill simplex, from the start point x0, and returns the
-// best vertex as a 1-by-n row.
+// best vertex as a 1-by-n row.  A matrix of measured values, one column
+// per curve, is a batch: one row of parameters per curve, fitted on every
+// core (conv_batch_run.h).
 #include "conv_arguments.h"
+#include "conv_batch_run.h"
 #include "conv_errors.h"
 #include "conv_fit.h"
 #include "conv_model.h"
@@ -22,13 +25,19 @@ double *TakeWorkspace(int64_t doubles) {
 
 void ConvfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount != 6) FailCall(PrintConvUsage, kConvArgumentCount);
-  int32_t n = 0;
+  int32_t n = 0, curves = 1;
+  bool startPerCurve = false;
   ConvModel model;
-  CheckConvArguments(inputs, &n, &model);
+  CheckConvArguments(inputs, &n, &model, &curves, &startPerCurve);
   const double *start = mxGetPr(inputs[0]);
 
   SimplexSettings settings;
   ConvFitDefaultSettings(&settings);
+  if (curves > 1) {
+    ConvBatchCall call = {model, curves, start, n, startPerCurve, settings, 0, false};
+    RunConvBatch(&call, outputs);
+    return;
+  }
   double *workspace =
       TakeWorkspace(ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount) + n);
   double *best = workspace + ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -159,6 +161,28 @@ TEST(ParallelFor, OneThreadStartsNoThread) {
   EXPECT_TRUE(ParallelFor(500, 1, 7, CheckNoNewThread, &s, nullptr, nullptr, &outcome));
   EXPECT_FALSE(s.more);
   EXPECT_EQ(outcome.workers, 1);
+}
+
+// Ctrl-C and the other signals sent to a process must reach the host's
+// threads, never a worker; the caller's own mask is left as it was.
+int32_t NoteOpenSignals(int32_t, int32_t, int32_t, void *context) {
+  std::atomic<int32_t> *open = static_cast<std::atomic<int32_t> *>(context);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++*open;
+  if (sigismember(&mask, SIGSEGV)) ++*open;  // a fault must still be reported
+  return 0;
+}
+
+TEST(ParallelFor, WorkersLeaveSignalsToTheHost) {
+  std::atomic<int32_t> open{0};
+  sigset_t before, after;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  ParallelOutcome outcome;
+  EXPECT_TRUE(ParallelFor(64, 4, 1, NoteOpenSignals, &open, nullptr, nullptr, &outcome));
+  EXPECT_EQ(open.load(), 0);
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGINT), sigismember(&before, SIGINT));
 }
 
 // Work that holds each chunk until poll has cancelled (bounded: 20 s at

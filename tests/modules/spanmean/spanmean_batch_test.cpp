@@ -3,7 +3,6 @@
 // and all threads (CURVETOOLS_THREADS); the shapes a batch takes and
 // refuses; a malformed thread count; memory after each call.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "bits.h"
 #include "curve_set.h"
 #include "module_test.h"
+#include "threads_variable.h"
 
 namespace {
 
@@ -24,26 +24,6 @@ using moduletest::CallBuilt;
 using testbits::SameBits;
 
 const char kUsage[] = "\nUsage:\nintegrals = spanmean (ts, y, fstart, flengths)\n";
-
-// Sets CURVETOOLS_THREADS for one scope (null: unset), as it was after.
-class ThreadsVariable {
- public:
-  explicit ThreadsVariable(const char *value) {
-    const char *old = getenv("CURVETOOLS_THREADS");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) setenv("CURVETOOLS_THREADS", value, 1);
-    else unsetenv("CURVETOOLS_THREADS");
-  }
-  ~ThreadsVariable() {
-    if (had_) setenv("CURVETOOLS_THREADS", old_.c_str(), 1);
-    else unsetenv("CURVETOOLS_THREADS");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(SpanmeanBatch, EveryColumnIsItsCurveAlone) {
   const curveset::CurveSet s = curveset::MakeCurveSet(500, 200, 28, 91);
@@ -67,7 +47,7 @@ TEST(SpanmeanBatch, EveryColumnIsItsCurveAlone) {
   }
   for (const char *threads : {"1", "3", static_cast<const char *>(nullptr)}) {
     SCOPED_TRACE(threads != nullptr ? threads : "all cores");
-    ThreadsVariable variable(threads);
+    moduletest::ThreadsVariable variable(threads);
     ehost::Counts before = ehost::CurrentCounts();
     {
       std::vector<Array> inputs =
@@ -130,7 +110,7 @@ TEST(SpanmeanBatch, RefusedShapesAndThreadCounts) {
         "Y must be a column vector."}},
       kUsage);
   for (const char *bad : {"0", "eight", "-2", " 4"}) {
-    ThreadsVariable variable(bad);
+    moduletest::ThreadsVariable variable(bad);
     ehost::CallResult result =
         CallBuilt("spanmean", Args(Column({0, 1}), Matrix(2, 2), Scalar(0), Scalar(1)));
     EXPECT_FALSE(result.ok) << bad;
