@@ -83,4 +83,8 @@ fi
 
 step "report"
 "${python[@]}" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
+if [ -f "$here/batch/run.sh" ]; then
+  step "batches (appended to the report)"
+  bash "$here/batch/run.sh" "$build" "$work" $scale "$out"
+fi
 echo "written to $out" >&2
