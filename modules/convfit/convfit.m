@@ -12,12 +12,26 @@
 %   differences from the measured values is minimised.  h = times(2) -
 %   times(1); the samples are taken as equally spaced by that first gap.
 %
+%   P = convfit (x0, input, times, MEASURED, starts, lengths)
+%
+%   Many curves in one call (a whole image's voxels, say): MEASURED has
+%   one row per frame and one column per curve, and P has one row of
+%   parameters per curve.  Row k of P is, to the last bit, what convfit
+%   gives for MEASURED(:, k) alone, however many threads run.  x0 is one
+%   row shared by every curve, or one row per curve (curves-by-n).  The
+%   curves are fitted on all the cores the process may use; the
+%   environment variable CURVETOOLS_THREADS (a positive whole number) sets
+%   how many.  Ctrl-C in Octave stops the workers within a fraction of a
+%   second and the call ends with the error "Interrupted."; no result is
+%   returned and the next call runs as usual.
+%
 %   Arguments (vectors may be rows or columns; all must be real doubles):
 %     x0        start point, at least three values [p0 p1 p2]; values
 %               after the third take no part in the model
 %     input     input curve, one value for each sample time
 %     times     sample times, ascending and equally spaced, at least two
-%     measured  measured frame values, at most one for each frame
+%     measured  measured frame values, at most one for each frame; or a
+%               frames-by-curves matrix, one column per curve
 %     starts    frame start times, in ascending order
 %     lengths   frame lengths, one for each frame start
 %
@@ -56,6 +70,15 @@
 %     "Start point must be a real double array." (or Input samples, Sample
 %       times, Measured values, Frame starts, Frame lengths): an integer,
 %       single, logical, char, complex or sparse argument is refused.
+%     "Input samples must be a vector (a row or a column)." (or Sample
+%       times): a matrix would be read as one long curve.
+%     "Measured values of several curves must have one row per frame
+%       (frames x curves)."
+%     "Start point must be one row, or one row per curve (curves x n) for
+%       several curves."
+%     "CURVETOOLS_THREADS must be a positive whole number (or unset)."
+%                                                        no usage text
+%     "Interrupted."             Ctrl-C during a batch;  no usage text
 %     "Out of memory!"                                   no usage text
 %
 %   Example:
