@@ -90,18 +90,19 @@ void ConvFitOne(const ConvModel *model, const double start[], int32_t n,
 }
 
 void ConvFitOneWith(const ConvModel *model, const ConvCostOptions *options, const ConvFitPoll *poll,
-                    const double start[], int32_t n, const SimplexSettings *settings,
-                    double workspace[], double best[], SimplexResult *result) {
+                    const SimplexObserver *observer, const double start[], int32_t n,
+                    const SimplexSettings *settings, double workspace[], double best[],
+                    SimplexResult *result) {
   double *scratch = workspace + SimplexWorkspaceDoubles(n);
   if (poll == nullptr || poll->stop == nullptr) {
     ConvOptionsCost cost = {model, scratch, options};
-    SimplexMinimize(start, n, ConvModelCostWithOptions, &cost, settings, workspace, nullptr, best,
-                    result);
+    SimplexMinimize(start, n, ConvModelCostWithOptions, &cost, settings, workspace, observer,
+                    best, result);
     return;
   }
   PolledCost polled = {{model, scratch, options}, poll, settings->stopRequest, 0};
   SimplexSettings polledSettings = *settings;
   polledSettings.stopRequest = &polled.stop;
-  SimplexMinimize(start, n, PolledModelCost, &polled, &polledSettings, workspace, nullptr, best,
+  SimplexMinimize(start, n, PolledModelCost, &polled, &polledSettings, workspace, observer, best,
                   result);
 }

@@ -105,11 +105,12 @@ void ConvFitOne(const struct ConvModel *model, const double start[], int32_t n,
                 struct SimplexResult *result);
 
 // ConvFitOne with cost options (null: the defaults, which give ConvFitOne's
-// bits) and a stop poll (null: none).  A stopped fit's best point is not a
-// fit: only result->exit (SimplexExitStopped) counts then.
+// bits), a stop poll (null: none) and the engine's trace (observer, null:
+// none; simplex.h).  A stopped fit's best point is not a fit: only
+// result->exit (SimplexExitStopped) counts then.
 void ConvFitOneWith(const struct ConvModel *model, const struct ConvCostOptions *options,
-                    const struct ConvFitPoll *poll, const double start[], int32_t n,
-                    const struct SimplexSettings *settings, double workspace[], double best[],
-                    struct SimplexResult *result);
+                    const struct ConvFitPoll *poll, const struct SimplexObserver *observer,
+                    const double start[], int32_t n, const struct SimplexSettings *settings,
+                    double workspace[], double best[], struct SimplexResult *result);
 
 #endif

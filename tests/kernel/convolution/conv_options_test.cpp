@@ -256,7 +256,7 @@ FitRun RunFit(const Data &d, const ConvCostOptions *options, const ConvFitPoll *
   if (oldCall)
     ConvFitOne(&model, start, 3, &settings, workspace.data(), run.best.data(), &run.result);
   else
-    ConvFitOneWith(&model, options, poll, start, 3, &settings, workspace.data(), run.best.data(),
+    ConvFitOneWith(&model, options, poll, nullptr, start, 3, &settings, workspace.data(), run.best.data(),
                    &run.result);
   return run;
 }
@@ -324,7 +324,7 @@ TEST(ConvFitOneWith, APollThatStopsEndsTheFitUncomputed) {
   const double start[] = {0.2, 0.1, 0.1};
   double best[3];
   SimplexResult result;
-  ConvFitOneWith(&model, nullptr, &never, start, 3, &settings, workspace.data(), best, &result);
+  ConvFitOneWith(&model, nullptr, &never, nullptr, start, 3, &settings, workspace.data(), best, &result);
   EXPECT_EQ(result.exit, SimplexExitStopped);
 }
 
