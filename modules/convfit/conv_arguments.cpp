@@ -19,27 +19,32 @@ bool IsMatrix(const mxArray *array) { return ShorterSide(array) > 1; }
 
 }  // namespace
 
-void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model,
-                        int32_t *curves, bool *startPerCurve) {
-  for (int i = 0; i < 6; ++i) {
-    if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
-  }
+MeasuredShape ReadMeasuredShape(const mxArray *measured) {
+  MeasuredShape shape;
+  const bool batch = IsMatrix(measured);
+  shape.frames = batch ? static_cast<int32_t>(mxGetM(measured)) : Length(measured);
+  shape.curves = batch ? static_cast<int32_t>(mxGetN(measured)) : 1;
+  return shape;
+}
+
+void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
+                        ConvModel *model, bool *startPerCurve) {
   // A matrix of input samples or times would be read down its columns as
   // one long curve.
   if (IsMatrix(inputs[1])) FailCall(PrintConvUsage, kConvInputNotVector);
   if (IsMatrix(inputs[2])) FailCall(PrintConvUsage, kConvTimesNotVector);
-  const int32_t frames = Length(inputs[4]);
-  const bool batch = IsMatrix(inputs[3]);
-  if (batch && mxGetM(inputs[3]) != static_cast<size_t>(frames))
-    FailCall(PrintConvUsage, kConvMeasuredRows);
+  const bool batch = shape.curves > 1;
+  if (batch && shape.frames != Length(inputs[4])) FailCall(PrintConvUsage, kConvMeasuredRows);
   // One row per curve, or one row (or column) for all of them.
   const bool perCurve = batch && IsMatrix(inputs[0]);
-  if (perCurve && mxGetM(inputs[0]) != mxGetN(inputs[3])) FailCall(PrintConvUsage, kConvStartRows);
+  if (perCurve && mxGetM(inputs[0]) != static_cast<size_t>(shape.curves))
+    FailCall(PrintConvUsage, kConvStartRows);
 
   const int32_t points = perCurve ? static_cast<int32_t>(mxGetN(inputs[0])) : Length(inputs[0]);
   const int32_t inputSamples = Length(inputs[1]);
   const int32_t samples = Length(inputs[2]);
-  const int32_t measured = batch ? frames : Length(inputs[3]);
+  const int32_t measured = shape.frames;
+  const int32_t frames = Length(inputs[4]);
   const int32_t lengths = Length(inputs[5]);
 
   switch (ConvCheckCounts(points, inputSamples, samples, measured, frames, lengths)) {
@@ -60,6 +65,11 @@ void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *m
   model->frameStarts = mxGetPr(inputs[4]);
   model->frameLengths = mxGetPr(inputs[5]);
   model->measuredValues = mxGetPr(inputs[3]);
-  *curves = batch ? static_cast<int32_t>(mxGetN(inputs[3])) : 1;
   *startPerCurve = perCurve;
+}
+
+void CheckConvClasses(const mxArray *const inputs[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
+  }
 }

@@ -1,16 +1,19 @@
-// Argument rules of convfit's six inputs (start point, input samples,
+// Argument rules of convfit's six data inputs (start point, input samples,
 // sample times, measured values, frame starts, frame lengths), applied
 // before the fit starts.  On success *n is the start point's length and
 // *model points into the inputs' data, each field's count within what its
 // array holds; otherwise the usage text is printed and the call ends with
 // the rule's message.
 //
+// The rules take the measured values' shape (MeasuredShape), so that the
+// options (conv_options.h) and the batch form read it from one place.
+//
 // Measured values of more than one row and more than one column are a
-// batch: one curve per column, one row per frame; *curves is then their
-// column count, model->measuredValues the first column and
-// model->measuredCount the row count, and the start point is one row
-// shared by all curves or one row per curve (*startPerCurve; n is then its
-// column count).  Otherwise *curves is 1 and the call is one fit as always.
+// batch: one curve per column, one row per frame.  model->measuredValues is
+// then the first column, and the start point is one row (or column) shared
+// by every curve, or one row per curve (*startPerCurve; n is then its
+// column count).  Input samples and sample times are one curve whatever
+// the call: a matrix of either is refused, never read down its columns.
 #ifndef CURVETOOLS_CONV_ARGUMENTS_H
 #define CURVETOOLS_CONV_ARGUMENTS_H
 
@@ -19,7 +22,22 @@
 #include "conv_model.h"
 #include "host.h"
 
-void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model,
-                        int32_t *curves, bool *startPerCurve);
+// The measured values' shape: values per curve, and curves.  A vector (or
+// an empty array) is one curve, read as its longer side's values as convfit
+// has always read it; a matrix is rows values for each of columns curves.
+struct MeasuredShape {
+  int32_t frames;  // measured values per curve (measuredCount)
+  int32_t curves;
+};
+
+// Every data input must be a real, full double array: tested first, before
+// any shape is read.
+void CheckConvClasses(const mxArray *const inputs[6]);
+
+// The shape of input 4.
+MeasuredShape ReadMeasuredShape(const mxArray *measured);
+
+void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
+                        ConvModel *model, bool *startPerCurve);
 
 #endif

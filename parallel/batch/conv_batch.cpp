@@ -1,6 +1,7 @@
 // A batch of convolution fits: each worker fits its curves one after the
 // other in its own workspace (the fit's, then the start and the best point
-// as contiguous rows), and scatters each best point into its row.
+// as contiguous rows, then room for a model curve and its frame means), and
+// scatters each best point into its row.
 #include "conv_batch.h"
 
 #include "conv_fit.h"
@@ -40,13 +41,28 @@ int32_t FitChunk(int32_t first, int32_t count, int32_t worker, void *context) {
       from = start;
     }
     SimplexResult result;
-    ConvFitOne(&model, from, n, &run->settings, fitSpace, best, &result);
+    ConvFitOneWith(&model, b->cost, nullptr, nullptr, from, n, &run->settings, fitSpace, best,
+                   &result);
     for (int32_t j = 0; j < n; ++j) b->best[k + int64_t{j} * b->curveCount] = best[j];
     if (b->bestValue != nullptr) b->bestValue[k] = result.bestValue;
     if (b->exitFlag != nullptr) b->exitFlag[k] = result.exit;
     if (b->evaluations != nullptr) b->evaluations[k] = result.evaluations;
     if (b->iterations != nullptr) b->iterations[k] = result.iterations;
     if (result.exit == SimplexExitStopped) return kChunkStopped;
+    if (b->modelCurves != nullptr || b->frameMeans != nullptr) {
+      // The fit's own scratch, free again once the fit is done; what the
+      // caller does not keep goes to the room after the best point.
+      double *scratch = fitSpace + SimplexWorkspaceDoubles(n);
+      double *spare = best + n;
+      double *curve = b->modelCurves != nullptr
+                          ? b->modelCurves + int64_t{k} * b->shared.sampleCount
+                          : spare;
+      double *means = b->frameMeans != nullptr
+                          ? b->frameMeans + int64_t{k} * b->shared.frameCount
+                          : spare + b->shared.sampleCount;
+      ConvOptionsCost cost = {&model, scratch, b->cost};
+      ConvModelCurves(best, &cost, curve, means);
+    }
   }
   return 0;
 }
@@ -62,7 +78,10 @@ bool PollAndStop(int32_t done, int32_t total, void *context) {
 }  // namespace
 
 int64_t ConvBatchWorkspaceDoubles(int32_t n, int32_t sampleCount, int32_t frameCount) {
-  return ConvFitWorkspaceDoubles(n, sampleCount, frameCount) + 2 * int64_t{n};
+  // The fit's, the start and the best point, and room for the model curve
+  // and frame means that the caller does not keep.
+  return ConvFitWorkspaceDoubles(n, sampleCount, frameCount) + 2 * int64_t{n} + sampleCount +
+         frameCount;
 }
 
 int32_t ConvBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount) {

@@ -1,8 +1,8 @@
 // Convolution fits of many curves that share their input curve, sample
-// times and frames, each with its own measured values: ConvFitOne per
+// times and frames, each with its own measured values: ConvFitOneWith per
 // curve, the curves spread over threads by ParallelFor.  Row k of every
-// result is, bit for bit, what ConvFitOne gives for curve k alone with the
-// same start and settings, whatever the thread count.
+// result is, bit for bit, what ConvFitOneWith gives for curve k alone with
+// the same start, settings and cost options, whatever the thread count.
 //
 // Memory: every array is the caller's, borrowed for the call.  The caller
 // also passes the workspace, one block of ConvBatchWorkspaceDoubles per
@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include "conv_fit.h"
 #include "conv_model.h"
 #include "parallel_for.h"
 #include "simplex.h"
@@ -38,6 +39,8 @@ struct ConvBatch {
   // Every fit's settings; their stopRequest is not read: the batch stops its
   // fits itself once poll has cancelled.
   struct SimplexSettings settings;
+  // Every fit's cost options (weights, convolution); NULL: the defaults.
+  const struct ConvCostOptions *cost;
   // Results, curveCount x n like the start (row k: curve k's best point).
   double *best;
   // One per curve, each may be NULL: the value at the best point, the fit's
@@ -47,6 +50,11 @@ struct ConvBatch {
   int32_t *exitFlag;
   int32_t *evaluations;
   int32_t *iterations;
+  // Each may be NULL: the model at curve k's best point (ConvModelCurves),
+  // its curve at modelCurves + k * sampleCount and its frame means at
+  // frameMeans + k * frameCount.
+  double *modelCurves;
+  double *frameMeans;
 };
 
 // Doubles of workspace one thread needs.

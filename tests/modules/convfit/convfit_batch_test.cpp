@@ -1,13 +1,16 @@
 // convfit with a matrix of measured values, on the embedded host: 500
-// held-out curves whose rows equal single calls bit for bit at 1, 3 and
-// all threads; the shapes a batch takes and refuses; an interrupt that
-// ends a long batch with its error and leaves no thread behind.
+// held-out curves whose rows (and every extra output's entries) equal
+// single calls bit for bit at 1, 3 and all threads, set by the Threads
+// option or CURVETOOLS_THREADS; the shapes a batch takes and refuses; the
+// progress line and the summary; an interrupt that ends a long batch with
+// its error and leaves no thread behind.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bits.h"
@@ -28,7 +31,10 @@ using moduletest::CallBuilt;
 using moduletest::ThreadsVariable;
 using testbits::SameBits;
 
-const char kUsage[] = "Usage: convfit ('F', X0)\nCompatible with MATLAB's fmins function.\n";
+const char kUsage[] =
+    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
+    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
+    "options)\n";
 
 std::vector<Array> BatchArgs(const CurveSet &s, Array start, Array measured) {
   return Args(std::move(start), Row(s.input), Row(s.times), std::move(measured), Row(s.starts),
@@ -60,21 +66,80 @@ void ExpectRowsEqual(const mxArray *out, const std::vector<std::vector<double>> 
           << "curve " << k << ", p" << j << ": " << values[k + j * rows.size()] << " vs " << rows[k][j];
 }
 
-TEST(ConvfitBatch, EveryRowIsTheSingleCallOnItsColumn) {
+// Every output of one call: p, fval, exitflag, and of the output struct
+// the counts, the model curve and the frame means.
+struct Outputs {
+  std::vector<double> p, fval, exitflag, iterations, funcCount, modelCurve, frameMeans;
+};
+
+Outputs AllOutputs(const ehost::CallResult &result) {
+  Outputs o;
+  o.p = ehost::Values(result.Output(0));
+  o.fval = ehost::Values(result.Output(1));
+  o.exitflag = ehost::Values(result.Output(2));
+  const mxArray *output = result.Output(3);
+  o.iterations = ehost::Values(ehost::FieldValue(output, "iterations"));
+  o.funcCount = ehost::Values(ehost::FieldValue(output, "funcCount"));
+  o.modelCurve = ehost::Values(ehost::FieldValue(output, "modelCurve"));
+  o.frameMeans = ehost::Values(ehost::FieldValue(output, "frameMeans"));
+  return o;
+}
+
+void ExpectSameBits(const std::vector<double> &a, const std::vector<double> &b, const char *what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_TRUE(SameBits(a[i], b[i])) << what << " element " << i << ": " << a[i] << " vs " << b[i];
+}
+
+TEST(ConvfitBatch, EveryEntryIsTheSingleCallOnItsColumn) {
   const CurveSet s = curveset::MakeCurveSet(500, 200, 28, 4711);
   for (bool perCurve : {false, true}) {
-    const std::vector<std::vector<double>> rows = SingleCalls(s, perCurve);
-    for (const char *threads : {"1", "3", static_cast<const char *>(nullptr)}) {
+    // The single calls' outputs, laid out as the batch lays them out: p
+    // curves x 3, one value per curve, a column of curve and means each.
+    Outputs alone;
+    alone.p.resize(static_cast<size_t>(s.curves) * 3);
+    for (int32_t k = 0; k < s.curves; ++k) {
+      Array start = perCurve ? Row(s.StartOf(k)) : Row({0.3, 0.1, 0.05});
+      ehost::CallResult one =
+          CallBuilt("convfit", BatchArgs(s, std::move(start), Column(s.Column(k))), 4);
+      ASSERT_TRUE(one.ok) << one.error;
+      Outputs o = AllOutputs(one);
+      for (size_t j = 0; j < 3; ++j) alone.p[k + j * s.curves] = o.p[j];
+      for (auto field : {&Outputs::fval, &Outputs::exitflag, &Outputs::iterations,
+                         &Outputs::funcCount, &Outputs::modelCurve, &Outputs::frameMeans})
+        (alone.*field).insert((alone.*field).end(), (o.*field).begin(), (o.*field).end());
+    }
+    struct Run {
+      const char *name;
+      const char *variable;  // CURVETOOLS_THREADS
+      double option;         // the Threads option, 0: none
+    };
+    const Run runs[] = {{"Threads 1", nullptr, 1}, {"Threads 3", nullptr, 3},
+                        {"CURVETOOLS_THREADS 3", "3", 0}, {"every core", nullptr, 0}};
+    for (const Run &run : runs) {
       SCOPED_TRACE(::testing::Message() << (perCurve ? "start per curve, " : "shared start, ")
-                                        << (threads != nullptr ? threads : "all") << " threads");
-      ThreadsVariable variable(threads);
+                                        << run.name);
+      ThreadsVariable variable(run.variable);
       ehost::Counts before = ehost::CurrentCounts();
       {
         Array start = perCurve ? StartRows(s) : Row({0.3, 0.1, 0.05});
-        ehost::CallResult result = CallBuilt("convfit", BatchArgs(s, std::move(start), AllMeasured(s)));
+        std::vector<Array> inputs = BatchArgs(s, std::move(start), AllMeasured(s));
+        if (run.option > 0) inputs.push_back(ehost::Struct({{"Threads", Scalar(run.option)}}));
+        ehost::CallResult result = CallBuilt("convfit", inputs, 4);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.printed, "");
-        ExpectRowsEqual(result.out.get(), rows);
+        EXPECT_EQ(ehost::Rows(result.Output(0)), static_cast<size_t>(s.curves));
+        EXPECT_EQ(ehost::Rows(result.Output(1)), static_cast<size_t>(s.curves));
+        EXPECT_EQ(ehost::Rows(ehost::FieldValue(result.Output(3), "modelCurve")),
+                  static_cast<size_t>(s.samples));
+        Outputs batch = AllOutputs(result);
+        ExpectSameBits(batch.p, alone.p, "p");
+        ExpectSameBits(batch.fval, alone.fval, "fval");
+        ExpectSameBits(batch.exitflag, alone.exitflag, "exitflag");
+        ExpectSameBits(batch.iterations, alone.iterations, "iterations");
+        ExpectSameBits(batch.funcCount, alone.funcCount, "funcCount");
+        ExpectSameBits(batch.modelCurve, alone.modelCurve, "modelCurve");
+        ExpectSameBits(batch.frameMeans, alone.frameMeans, "frameMeans");
       }
       EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks);
       EXPECT_EQ(ehost::CurrentCounts().liveArrays, before.liveArrays);
@@ -153,6 +218,62 @@ TEST(ConvfitBatch, ShapesThatAreRefused) {
   EXPECT_EQ(result.errorId, "curvetools:convfit:badThreadsVariable");
 }
 
+TEST(ConvfitBatch, AsManyOutputsAsAskedFor) {
+  const CurveSet s = curveset::MakeCurveSet(4, 30, 6, 8);
+  for (int outputs : {0, 1, 2, 3, 4}) {
+    ehost::CallResult result =
+        CallBuilt("convfit", BatchArgs(s, Row({0.3, 0.1, 0.05}), AllMeasured(s)), outputs);
+    ASSERT_TRUE(result.ok) << outputs << ": " << result.error;
+    EXPECT_EQ(ehost::Rows(result.Output(0)), 4u) << outputs;
+    for (int slot = 1; slot < 4; ++slot)
+      EXPECT_EQ(result.Output(slot) != nullptr, slot < outputs) << outputs << ", slot " << slot;
+  }
+}
+
+// The summary of a batch, and the progress line of one that runs longer
+// than two seconds (one thread, some 10,000 curves): drawn in place on a
+// terminal, a plain line otherwise, and closed before the summary.
+TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
+  const CurveSet s = curveset::MakeCurveSet(3, 30, 6, 8);  // no NaN frame among them
+  const std::string summary =
+      "3 curves: the tolerances stopped 3 fits, the cap (MaxFunEvals or MaxIter) 0, and 0 had a "
+      "NaN cost at every vertex (p and fval NaN).\n";
+  struct Case {
+    const char *display;
+    std::string printed;
+  };
+  const Case cases[] = {{"off", ""}, {"notify", ""}, {"final", summary}, {"iter", summary}};
+  for (const Case &c : cases) {
+    std::vector<Array> inputs = BatchArgs(s, Row({0.3, 0.1, 0.05}), AllMeasured(s));
+    inputs.push_back(ehost::Struct({{"Display", ehost::Text(c.display)}}));
+    ehost::CallResult result = CallBuilt("convfit", inputs);
+    ASSERT_TRUE(result.ok) << c.display << ": " << result.error;
+    EXPECT_EQ(result.printed, c.printed) << c.display;
+  }
+  // A cap no fit meets: notify tells.
+  std::vector<Array> capped = BatchArgs(s, Row({0.3, 0.1, 0.05}), AllMeasured(s));
+  capped.push_back(ehost::Struct({{"Display", ehost::Text("notify")}, {"MaxFunEvals", Scalar(5)}}));
+  ehost::CallResult notified = CallBuilt("convfit", capped);
+  ASSERT_TRUE(notified.ok) << notified.error;
+  EXPECT_EQ(notified.printed.rfind("3 curves: the tolerances stopped 0 fits, the cap (MaxFunEvals or MaxIter) 3", 0), 0u)
+      << notified.printed;
+
+  const CurveSet big = curveset::MakeCurveSet(40, 200, 28, 3);
+  std::vector<double> measured;
+  for (int copy = 0; copy < 250; ++copy) measured.insert(measured.end(), big.measured.begin(), big.measured.end());
+  std::vector<Array> inputs =
+      BatchArgs(big, Row({0.3, 0.1, 0.05}), Matrix(big.frames, 10000, measured));
+  inputs.push_back(ehost::Struct({{"Display", ehost::Text("final")}, {"Threads", Scalar(1)}}));
+  ehost::CallResult result = CallBuilt("convfit", inputs);
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string &printed = result.printed;
+  EXPECT_NE(printed.find("/10000 curves  "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("/s  "), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" left"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("  10000/10000 curves"), std::string::npos) << printed;  // the closing line
+  EXPECT_NE(printed.find("\n10000 curves: the tolerances stopped"), std::string::npos) << printed;
+}
+
 int32_t ThreadsOfThisProcess() {
   int32_t count = 0;
   DIR *tasks = opendir("/proc/self/task");
@@ -181,7 +302,7 @@ TEST(ConvfitBatch, AnInterruptEndsALongBatchWithItsError) {
       double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
       EXPECT_FALSE(result.ok) << threads;
       EXPECT_EQ(result.errorId, "curvetools:convfit:interrupted") << threads;
-      EXPECT_EQ(result.error, "Interrupted.") << threads;
+      EXPECT_EQ(result.error, "Interrupted (Ctrl-C): no result.") << threads;
       EXPECT_LT(seconds, 1.0) << threads;
     }
     EXPECT_EQ(ThreadsOfThisProcess(), before) << threads;

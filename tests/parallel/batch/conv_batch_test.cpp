@@ -1,8 +1,9 @@
-// ConvFitBatch against ConvFitOne, curve by curve and bit by bit: 500
+// ConvFitBatch against ConvFitOneWith, curve by curve and bit by bit: 500
 // curves with noise, varied shapes and NaN frames, a shared and a
-// per-curve start, default and tight settings, at 1, 3 and all threads;
-// the optional results, small batches, and a cancellation that stops fits
-// that would otherwise never end.
+// per-curve start, default and tight settings, weights and the recursive
+// convolution, at 1, 3 and all threads, with the model curves at the best
+// points; the optional results, small batches, and a cancellation that
+// stops fits that would otherwise never end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ using testbits::SameBits;
 struct Fits {
   std::vector<double> best, value;  // best: curves x n, row k = curve k
   std::vector<int32_t> exit, evaluations, iterations;
+  std::vector<double> curves, means;  // the model at the best points, a column per curve
 };
 
 ConvModel SharedModel(const CurveSet &s) {
@@ -35,7 +37,8 @@ ConvModel SharedModel(const CurveSet &s) {
 }
 
 // Curve by curve on this thread, each fit in a fresh workspace.
-Fits OneByOne(const CurveSet &s, bool perCurve, const SimplexSettings &settings) {
+Fits OneByOne(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
+              const ConvCostOptions *cost = nullptr) {
   Fits f;
   const int32_t n = 3;
   f.best.resize(static_cast<size_t>(s.curves) * n);
@@ -48,7 +51,14 @@ Fits OneByOne(const CurveSet &s, bool perCurve, const SimplexSettings &settings)
         static_cast<size_t>(ConvFitWorkspaceDoubles(n, s.samples, s.frames)), 0.0);
     double best[3];
     SimplexResult result;
-    ConvFitOne(&model, start.data(), n, &settings, workspace.data(), best, &result);
+    ConvFitOneWith(&model, cost, nullptr, nullptr, start.data(), n, &settings, workspace.data(),
+                   best, &result);
+    std::vector<double> curve(static_cast<size_t>(s.samples)), means(static_cast<size_t>(s.frames));
+    std::vector<double> scratch(static_cast<size_t>(ConvCostScratchDoubles(s.samples, s.frames)));
+    ConvOptionsCost curveCost = {&model, scratch.data(), cost};
+    ConvModelCurves(best, &curveCost, curve.data(), means.data());
+    f.curves.insert(f.curves.end(), curve.begin(), curve.end());
+    f.means.insert(f.means.end(), means.begin(), means.end());
     for (int32_t j = 0; j < n; ++j) f.best[k + static_cast<size_t>(j) * s.curves] = best[j];
     f.value.push_back(result.bestValue);
     f.exit.push_back(result.exit);
@@ -58,8 +68,8 @@ Fits OneByOne(const CurveSet &s, bool perCurve, const SimplexSettings &settings)
   return f;
 }
 
-Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings, int32_t threads,
-           ParallelOutcome *outcome) {
+Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
+           const ConvCostOptions *cost, int32_t threads, ParallelOutcome *outcome) {
   Fits f;
   const int32_t n = 3;
   const double shared[3] = {0.3, 0.1, 0.05};
@@ -68,9 +78,14 @@ Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings, in
   f.exit.assign(static_cast<size_t>(s.curves), 99);
   f.evaluations.assign(static_cast<size_t>(s.curves), -1);
   f.iterations.assign(static_cast<size_t>(s.curves), -1);
-  ConvBatch batch = {SharedModel(s),  s.curves, s.measured.data(), n,
-                     perCurve ? s.start.data() : shared, perCurve, settings, f.best.data(),
-                     f.value.data(),  f.exit.data(), f.evaluations.data(), f.iterations.data()};
+  f.curves.assign(static_cast<size_t>(s.curves) * s.samples, -1.0);
+  f.means.assign(static_cast<size_t>(s.curves) * s.frames, -1.0);
+  ConvBatch batch = {SharedModel(s),    s.curves,           s.measured.data(),
+                     n,                 perCurve ? s.start.data() : shared,
+                     perCurve,          settings,           cost,
+                     f.best.data(),     f.value.data(),     f.exit.data(),
+                     f.evaluations.data(), f.iterations.data(), f.curves.data(),
+                     f.means.data()};
   // Whatever the workspace held before must not matter.
   std::vector<double> workspace(
       static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(n, s.samples, s.frames)), 1e300);
@@ -88,6 +103,11 @@ void ExpectSameFits(const Fits &a, const Fits &b, const char *what) {
     ASSERT_EQ(a.evaluations[k], b.evaluations[k]) << what << ", curve " << k;
     ASSERT_EQ(a.iterations[k], b.iterations[k]) << what << ", curve " << k;
   }
+  ASSERT_EQ(a.curves.size(), b.curves.size()) << what;
+  for (size_t i = 0; i < a.curves.size(); ++i)
+    ASSERT_TRUE(SameBits(a.curves[i], b.curves[i])) << what << ", model curve element " << i;
+  for (size_t i = 0; i < a.means.size(); ++i)
+    ASSERT_TRUE(SameBits(a.means[i], b.means[i])) << what << ", frame mean element " << i;
 }
 
 TEST(ConvFitBatch, EveryRowIsItsCurvesOneFitAtAnyThreadCount) {
@@ -97,20 +117,29 @@ TEST(ConvFitBatch, EveryRowIsItsCurvesOneFitAtAnyThreadCount) {
   ConvFitDefaultSettings(&tight);
   tight.coordinateTolerance = tight.valueTolerance = 1e-7;
   tight.evaluationCap = 1500;
+  // Frame weights rising with time, two frames left out (weight 0).
+  std::vector<double> weights;
+  for (int32_t f = 0; f < s.frames; ++f) weights.push_back(f == 4 || f == 9 ? 0.0 : 0.5 + 0.1 * f);
+  ConvCostOptions weighted;
+  ConvCostDefaultOptions(&weighted);
+  weighted.weights = weights.data();
+  weighted.convolution = ConvConvolutionRecursive;
   struct Case {
     const char *name;
     const SimplexSettings *settings;
     bool perCurve;
+    const ConvCostOptions *cost;
   };
-  const Case cases[] = {{"default settings, shared start", &usual, false},
-                        {"default settings, start per curve", &usual, true},
-                        {"tight settings, start per curve", &tight, true}};
+  const Case cases[] = {{"default settings, shared start", &usual, false, nullptr},
+                        {"default settings, start per curve", &usual, true, nullptr},
+                        {"tight settings, start per curve", &tight, true, nullptr},
+                        {"weights, recursive convolution", &tight, true, &weighted}};
   for (const Case &c : cases) {
-    const Fits alone = OneByOne(s, c.perCurve, *c.settings);
+    const Fits alone = OneByOne(s, c.perCurve, *c.settings, c.cost);
     for (int32_t threads : {1, 3, UsableCores()}) {
       SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
       ParallelOutcome outcome;
-      Fits batch = Batch(s, c.perCurve, *c.settings, threads, &outcome);
+      Fits batch = Batch(s, c.perCurve, *c.settings, c.cost, threads, &outcome);
       EXPECT_EQ(outcome.status, ParallelDone);
       EXPECT_EQ(outcome.done, s.curves);
       ExpectSameFits(alone, batch, c.name);
@@ -133,8 +162,9 @@ TEST(ConvFitBatch, SmallBatchesAndOptionalResults) {
       for (int32_t j = 0; j < 3; ++j)
         for (int32_t k = 0; k < curves; ++k) part.start.push_back(s.start[k + j * s.curves]);
       std::vector<double> best(static_cast<size_t>(curves) * 3 + 1, -7.0);
-      ConvBatch batch = {SharedModel(part), curves, part.measured.data(), 3, part.start.data(),
-                         true, settings, best.data(), nullptr, nullptr, nullptr, nullptr};
+      ConvBatch batch = {SharedModel(part), curves,  part.measured.data(), 3,
+                         part.start.data(),  true,    settings, nullptr, best.data(),
+                         nullptr,            nullptr, nullptr,  nullptr, nullptr, nullptr};
       std::vector<double> workspace(
           static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(3, s.samples, s.frames)));
       ParallelOutcome outcome;
@@ -174,8 +204,9 @@ TEST(ConvFitBatch, ACancellationStopsTheRunningFits) {
   const int32_t threads = 4;
   std::vector<double> best(static_cast<size_t>(s.curves) * 3, -1.0);
   std::vector<int32_t> exit(static_cast<size_t>(s.curves), 99);
-  ConvBatch batch = {SharedModel(s), s.curves, s.measured.data(), 3, s.start.data(), true,
-                     endless, best.data(), nullptr, exit.data(), nullptr, nullptr};
+  ConvBatch batch = {SharedModel(s), s.curves,    s.measured.data(), 3,       s.start.data(),
+                     true,           endless,     nullptr,           best.data(), nullptr,
+                     exit.data(),    nullptr,     nullptr,           nullptr,     nullptr};
   std::vector<double> workspace(
       static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(3, s.samples, s.frames)));
   int32_t polls = 0;
