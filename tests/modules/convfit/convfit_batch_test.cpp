@@ -231,8 +231,8 @@ TEST(ConvfitBatch, AsManyOutputsAsAskedFor) {
 }
 
 // The summary of a batch, and the progress line of one that runs longer
-// than two seconds (one thread, some 10,000 curves): drawn in place on a
-// terminal, a plain line otherwise, and closed before the summary.
+// than two seconds (on one thread): drawn in place on a terminal, a plain
+// line otherwise, and closed before the summary.
 TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
   const CurveSet s = curveset::MakeCurveSet(3, 30, 6, 8);  // no NaN frame among them
   const std::string summary =
@@ -258,20 +258,31 @@ TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
   EXPECT_EQ(notified.printed.rfind("3 curves: the tolerances stopped 0 fits, the cap (MaxFunEvals or MaxIter) 3", 0), 0u)
       << notified.printed;
 
+  // As many copies of 40 curves as take some 2.6 s here: timed first, so
+  // that a slow build (a sanitizer's) waits no longer than a fast one.
   const CurveSet big = curveset::MakeCurveSet(40, 200, 28, 3);
-  std::vector<double> measured;
-  for (int copy = 0; copy < 250; ++copy) measured.insert(measured.end(), big.measured.begin(), big.measured.end());
-  std::vector<Array> inputs =
-      BatchArgs(big, Row({0.3, 0.1, 0.05}), Matrix(big.frames, 10000, measured));
-  inputs.push_back(ehost::Struct({{"Display", ehost::Text("final")}, {"Threads", Scalar(1)}}));
-  ehost::CallResult result = CallBuilt("convfit", inputs);
+  auto batchOf = [&](int32_t copies, const char *display) {
+    std::vector<double> measured;
+    for (int32_t copy = 0; copy < copies; ++copy)
+      measured.insert(measured.end(), big.measured.begin(), big.measured.end());
+    std::vector<Array> inputs =
+        BatchArgs(big, Row({0.3, 0.1, 0.05}), Matrix(big.frames, 40 * copies, measured));
+    inputs.push_back(ehost::Struct({{"Display", ehost::Text(display)}, {"Threads", Scalar(1)}}));
+    return CallBuilt("convfit", inputs);
+  };
+  auto begun = std::chrono::steady_clock::now();
+  ASSERT_TRUE(batchOf(5, "off").ok);
+  double perCopy = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() / 5;
+  const int32_t copies = static_cast<int32_t>(2.6 / perCopy) + 1;
+  const std::string total = std::to_string(40 * copies);
+  ehost::CallResult result = batchOf(copies, "final");
   ASSERT_TRUE(result.ok) << result.error;
   const std::string &printed = result.printed;
-  EXPECT_NE(printed.find("/10000 curves  "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("/" + total + " curves  "), std::string::npos) << printed;
   EXPECT_NE(printed.find("/s  "), std::string::npos) << printed;
   EXPECT_NE(printed.find(" left"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("  10000/10000 curves"), std::string::npos) << printed;  // the closing line
-  EXPECT_NE(printed.find("\n10000 curves: the tolerances stopped"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(" " + total + "/" + total + " curves"), std::string::npos) << printed;  // the closing line
+  EXPECT_NE(printed.find("\n" + total + " curves: the tolerances stopped"), std::string::npos) << printed;
 }
 
 int32_t ThreadsOfThisProcess() {
