@@ -37,7 +37,8 @@ def main():
         efficiency = scale_rate[t] / (t * scale_rate[1])
         rows.append(("convfit batch, %d thread%s" % (t, "" if t == 1 else "s"),
                      "%s curves, %s" % (n(r["batch.scale.curves"]), size),
-                     "%s curves/s (load %.1f)" % (n(scale_rate[t]), r["batch.scale.%d.load" % t]),
+                     "%s curves/s (others: %.1f cores)" % (n(scale_rate[t]),
+                                                           r["batch.scale.%d.others" % t]),
                      "the batch on 1 thread" if t > 1 else "–",
                      "%s curves/s" % n(scale_rate[1]) if t > 1 else "–",
                      "efficiency %.2f" % efficiency if t > 1 else "–",
@@ -46,7 +47,7 @@ def main():
     speedup = big_loop / r["batch.big.seconds"]
     rows.append(("convfit batch, whole image, %d threads" % cores,
                  "%s curves, %s" % (n(r["batch.big.curves"]), size),
-                 "%.2f s (load %.1f)" % (r["batch.big.seconds"], r["batch.big.load"]),
+                 "%.2f s (others: %.1f cores)" % (r["batch.big.seconds"], r["batch.big.others"]),
                  "the loop of single calls, at its rate above", "%.1f s" % big_loop,
                  "%.1f× faster" % speedup, "≥ %.1f× (0.8 × %d cores)" % (0.8 * cores, cores),
                  met(speedup >= 0.8 * cores)))
@@ -71,8 +72,10 @@ def main():
         "seeded parameters with 5%% noise), fitted from the start point (0.3, 0.1, 0.05) in one "
         "Octave process; thread counts set through CURVETOOLS_THREADS. Times are medians of %d "
         "runs (the whole image and the other tools: one run). **The machine is shared** (%d "
-        "logical CPUs, several developers at work): the load average before each run is given, "
-        "and scaling figures above a few threads carry the other users' load." % (size, repeats, cores),
+        "logical CPUs, several developers at work): *others* is the number of cores that other "
+        "processes kept busy during the run (the machine's busy time from /proc/stat less this "
+        "process's own), so a run of t threads had about %d − others cores to itself; scaling "
+        "figures near the core count carry the other users' load." % (size, repeats, cores, cores),
         "",
         "| Benchmark | Size | curvetools | Compared with | Their result | Ratio | Target | Met |",
         "|---|---|---|---|---|---|---|---|",

@@ -41,21 +41,25 @@ function run_batch_octave (datadir, records, repeats, cores)
       continue;
     endif
     setenv ("CURVETOOLS_THREADS", sprintf ("%d", threads));
-    load_before = loadavg ();
-    s = zeros (repeats, 1);
+    s = others = zeros (repeats, 1);
     for r = 1:repeats
-      t0 = tic (); convfit (x0, b, t, part, fs, fl); s(r) = toc (t0);
+      c0 = cpu_sample (); t0 = tic ();
+      convfit (x0, b, t, part, fs, fl);
+      s(r) = toc (t0); others(r) = other_cores (c0, cpu_sample (), s(r));
     endfor
     record (out, sprintf ("batch.scale.%d.seconds", threads), median (s));
-    record (out, sprintf ("batch.scale.%d.load", threads), load_before);
+    record (out, sprintf ("batch.scale.%d.others", threads), median (others));
   endfor
 
   ## The whole image in one call on every core.
   setenv ("CURVETOOLS_THREADS", sprintf ("%d", cores));
   part = y(:, 1:sizes.big);
   record (out, "batch.big.curves", sizes.big);
-  record (out, "batch.big.load", loadavg ());
-  t0 = tic (); convfit (x0, b, t, part, fs, fl); record (out, "batch.big.seconds", toc (t0));
+  c0 = cpu_sample (); t0 = tic ();
+  convfit (x0, b, t, part, fs, fl);
+  big_s = toc (t0);
+  record (out, "batch.big.seconds", big_s);
+  record (out, "batch.big.others", other_cores (c0, cpu_sample (), big_s));
   setenv ("CURVETOOLS_THREADS", old);
 
   ## fminsearch per curve on all cores, with convfit's cap and tolerances.
@@ -79,13 +83,23 @@ function rows = single_calls (x0, b, t, y, fs, fl)
   endfor
 endfunction
 
-function load1 = loadavg ()
-  load1 = -1;
-  fid = fopen ("/proc/loadavg", "r");
-  if (fid >= 0)
-    load1 = fscanf (fid, "%f", 1);
-    fclose (fid);
-  endif
+## The machine's busy CPU time and this process's own (all its threads),
+## in clock ticks, from /proc; zeros where /proc cannot be read.
+function c = cpu_sample ()
+  c = [0 0];
+  stat = fileread ("/proc/stat");
+  v = sscanf (regexp (stat, '^cpu +([^\n]*)', "tokens", "once"){1}, "%f");
+  c(1) = sum (v) - v(4) - v(5);  # all but idle and iowait
+  self = fileread ("/proc/self/stat");
+  fields = strsplit (strtrim (self(find (self == ")", 1, "last") + 2:end)));
+  c(2) = str2double (fields{12}) + str2double (fields{13});  # utime + stime
+endfunction
+
+## Cores that other processes kept busy during a run of the given seconds:
+## the machine's busy time less this process's, per second.
+function n = other_cores (c0, c1, seconds)
+  ticks = 100;  # USER_HZ, the unit of /proc/stat on Linux
+  n = max (0, ((c1(1) - c0(1)) - (c1(2) - c0(2))) / ticks / seconds);
 endfunction
 
 function record (out, key, value)
