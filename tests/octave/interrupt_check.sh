@@ -1,6 +1,6 @@
 #!/bin/bash
 # interrupt_check.sh OCTAVE_CLI MODULE_DIR
-# Ctrl-C in a real octave-cli (issue 21, item 8): simplexfit with a cap it
+# Ctrl-C in a real octave-cli: simplexfit with a cap it
 # never reaches and convfit on 20,000 samples each get one SIGINT a second
 # after they start; each must end with its curvetools:...:interrupted error
 # within a few seconds, and Octave must go on to the next line.

@@ -46,7 +46,7 @@
 %!   assert (growth < 2048, sprintf ("resident memory grew by %d kB", growth));
 %! endif
 
-## Issue 21, item 11: an N-d array was read as its first two dimensions
+## An N-d array was read as its first two dimensions
 ## (ones (2, 2, 2) as 2-by-4, a 1-by-4 result); it is refused.
 %!error <Y must not have more than two dimensions\.> areasum ([0; 1], ones (2, 2, 2))
 %!error <X must not have more than two dimensions\.> areasum (ones (1, 2, 2), 1:4)

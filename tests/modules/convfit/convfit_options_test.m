@@ -1,7 +1,7 @@
-## convfit's fminsearch forms in Octave (issue 15): the four outputs with the
+## convfit's fminsearch forms in Octave: the four outputs with the
 ## model curve and the frame means, the options struct (tolerances, caps,
 ## Display, Weights, Convolution, Threads), the worked example in seconds and
-## Bq/mL, and a NaN measured value (issue 21, item 10).
+## Bq/mL, and a NaN measured value.
 
 ## The worked example (examples/curvetools_demo.m): times in minutes, values
 ## in Bq/mL, 26 frames with 0.5 % of seeded noise.
@@ -79,7 +79,7 @@
 %! assert (convfit ([0.2 0.2 0.1], b, t, y, starts, lengths, ...
 %!                  optimset ("TolX", 1, "TolFun", 1, "MaxFunEvals", 600, "Display", "off")), p);
 %! assert (convfit ([0.2 0.2 0.1], b, t, y, starts, lengths, struct ("Threads", 4)), p);
-%! ## A NaN tolerance is the default (issue 21, item 13).
+%! ## A NaN tolerance is the default.
 %! assert (convfit ([0.2 0.2 0.1], b, t, y, starts, lengths, struct ("TolX", NaN)), p);
 
 ## The worked example in seconds and Bq/mL: the six-input call's tolerances
@@ -172,7 +172,7 @@
 ## Every optimset field is known, and ignored where convfit has no use for it.
 %!assert (convfit ([2 0.5 1], 1:3, 0:2, 8.5, 0, 2, optimset ("FunValCheck", "on", "OutputFcn", @disp, "TypicalX", 1)), convfit ([2 0.5 1], 1:3, 0:2, 8.5, 0, 2))
 
-## Issue 21, item 10: one NaN measured value makes every cost NaN, and the
+## One NaN measured value makes every cost NaN, and the
 ## result was 0.9 times the start point, returned as if it were a fit.
 %!test
 %! [input, t, measured, fstart, flengths] = worked_example ();

@@ -1,7 +1,7 @@
 // convfit's fminsearch forms on the embedded host: the four outputs with the
 // model curve and frame means, the options struct and its refusals, weights,
-// the recursive form, Ctrl-C (issue 21, item 8) and a NaN measured value
-// (item 10).
+// the recursive form, Ctrl-C and a NaN measured value
+//.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -203,7 +203,7 @@ TEST(ConvfitOutputs, RecursiveIsReportedAndClose) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(pb[i], pa[i], 1e-6 * fabs(pa[i])) << i;
 }
 
-// Issue 21, item 8: Ctrl-C did not stop convfit.  A pending request ends
+// Ctrl-C did not stop convfit.  A pending request ends
 // the call at the first evaluation, with nothing left behind.
 TEST(ConvfitOutputs, InterruptEndsTheCall) {
   std::vector<Array> inputs = Curve(Row({0.3, 0.1, 0.1}), Grid(100, 0.5));
@@ -224,7 +224,7 @@ TEST(ConvfitOutputs, InterruptEndsTheCall) {
   EXPECT_TRUE(Fit(inputs).ok);
 }
 
-// Issue 21, item 10: one NaN measured value gave 0.9 times the start point.
+// One NaN measured value gave 0.9 times the start point.
 TEST(ConvfitOutputs, NaNMeasuredValueIsNoFit) {
   ehost::CallResult result = Fit(Small(Row({2, 0.5, 1}), {static_cast<double>(NAN), 4}), 3);
   ASSERT_TRUE(result.ok) << result.error;

@@ -1,7 +1,7 @@
-## simplexfit's fminsearch forms in Octave (issue 15): the four outputs,
+## simplexfit's fminsearch forms in Octave: the four outputs,
 ## [] and optimset structs as options, Display and FunValCheck, the tests
-## of fminsearch that do not depend on its own simplex; and the faults of
-## issue 21 (items 7, 9, 10, 11, 13), each named.
+## of fminsearch that do not depend on its own simplex; and the faults that
+## were mended, each named.
 
 %!function kb = resident_kb ()
 %!  status = fileread ("/proc/self/status");
@@ -142,7 +142,7 @@
 %! assert (evalc ("simplexfit (f, 1, optimset ('Display', 'notify', 'MaxFunEvals', 5));"), [output.message "\n"]);
 %! assert (evalc ("simplexfit (f, 1, optimset ('Display', 'off'));"), "");
 
-## Issue 21, item 10: a function that is NaN everywhere once gave 0.9 times
+## A function that is NaN everywhere once gave 0.9 times
 ## the start point as if it were a fit.  No point is a minimum: NaN, -1.
 %!test
 %! assert (simplexfit (@(x) NaN, [4 5]), [NaN NaN]);
@@ -150,14 +150,14 @@
 %! assert ({x, fval, exitflag}, {[NaN NaN], NaN, -1});
 %! assert (! isempty (strfind (output.message, "NaN at every vertex")));
 
-## Issue 21, item 13: a NaN tolerance stopped the fit at once; it is the
+## A NaN tolerance stopped the fit at once; it is the
 ## default, as a NaN cap already was.
 %!test
 %! f = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;
 %! assert (simplexfit (f, [-1.2 1], [0 NaN NaN]), simplexfit (f, [-1.2 1]));
 %! assert (simplexfit (f, [-1.2 1], optimset ("TolX", NaN, "TolFun", NaN)), simplexfit (f, [-1.2 1]));
 
-## Issue 21, item 11: text was taken as its character code (97 for "abc"),
+## Text was taken as its character code (97 for "abc"),
 ## a char matrix as a name gave "function '' not found"; both are refused.
 ## Other numeric classes are converted.
 %!error <real numeric scalar> simplexfit (@(x) "abc", 1)
@@ -170,7 +170,7 @@
 %!assert (simplexfit (@(x) single ((x - 3) .^ 2), 1), 3, 1e-3)
 %!assert (simplexfit (@(x) int32 (1000 * abs (x - 3)), 1, [0 1e-4 1]), 3, 1e-2)
 
-## Issue 21, item 9: with the trace on and func2str shadowed by a function
+## With the trace on and func2str shadowed by a function
 ## that returns nothing, Octave crashed (the module read a null result).
 ## Now the trace names the handle plainly; a func2str that fails ends the
 ## call with its own error.
@@ -200,7 +200,7 @@
 %! assert (! isempty (strfind (printed, "(a function handle that func2str does not name)")));
 %!error <called with too many outputs> trace_with_func2str ("function func2str (varargin)\nend")
 
-## Issue 21, item 13: a nested simplexfit (the user's function calling
+## A nested simplexfit (the user's function calling
 ## simplexfit) once switched off the outer call's trace.  The outer trace
 ## must be the same, step for step, as without the inner call.
 %!test
@@ -211,7 +211,7 @@
 %! assert (nested(! named), plain(! named));
 %! assert (sum (! cellfun (@isempty, strfind (nested, "Terminated after"))), 1);
 
-## Issue 21, item 7: each result of the function was kept until the call
+## Each result of the function was kept until the call
 ## ended, some 170 bytes an evaluation.  100,000 evaluations in one call
 ## must leave the resident memory flat while the call runs.
 %!test

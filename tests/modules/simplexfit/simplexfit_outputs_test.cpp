@@ -1,8 +1,8 @@
 // simplexfit's fminsearch forms on the embedded host: the four outputs
-// against the engine, optimset structs, and the faults of issue 21: each
-// result released once read (item 7), Ctrl-C between evaluations (item 8),
-// results that are not real numeric scalars and char-matrix names (item
-// 11), a nested call's trace (item 13), and NaN everywhere (item 10).
+// against the engine, optimset structs, and the faults that were mended:
+// each result released once read, Ctrl-C between evaluations, results
+// that are not real numeric scalars and char-matrix names, a nested call's
+// trace, and NaN everywhere.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -168,7 +168,7 @@ TEST(SimplexfitOutputs, OptimsetStructs) {
   }
 }
 
-// Issue 21, item 7: each result was kept until the call ended.
+// Each result was kept until the call ended.
 TEST(SimplexfitOutputs, EachResultIsReleasedOnceRead) {
   std::vector<long> live;
   Registered bowl("bowl", [&live](const double *x, Registered *) {
@@ -181,7 +181,7 @@ TEST(SimplexfitOutputs, EachResultIsReleasedOnceRead) {
   for (size_t k = 1; k < live.size(); ++k) EXPECT_EQ(live[k], live[0]) << "evaluation " << k;
 }
 
-// Issue 21, item 8: Ctrl-C was ignored.  The check comes before every
+// Ctrl-C was ignored.  The check comes before every
 // evaluation: the one after the request is never made.
 TEST(SimplexfitOutputs, InterruptEndsTheCallBeforeTheNextEvaluation) {
   Registered bowl("bowl", [](const double *x, Registered *self) {
@@ -199,7 +199,7 @@ TEST(SimplexfitOutputs, InterruptEndsTheCallBeforeTheNextEvaluation) {
   EXPECT_TRUE(again.ok) << again.error;
 }
 
-// Issue 21, item 11: "abc" was read as 97, a char matrix as a name gave
+// "abc" was read as 97, a char matrix as a name gave
 // "function '' not found".
 TEST(SimplexfitOutputs, ResultsThatAreNotRealNumericScalarsAreRefused) {
   struct Case {
@@ -243,7 +243,7 @@ TEST(SimplexfitOutputs, NamesMustBeOneRowOfText) {
   }
 }
 
-// Issue 21, item 10: a function NaN everywhere gave 0.9 times the start.
+// A function NaN everywhere gave 0.9 times the start.
 TEST(SimplexfitOutputs, NaNEverywhereIsNoMinimum) {
   Registered nan("nan", [](const double *, Registered *) { return NewScalar(kNaN); });
   ehost::CallResult result = Fit(Args(Text("nan"), Row({4, 5})), 4);
@@ -259,7 +259,7 @@ TEST(SimplexfitOutputs, NaNEverywhereIsNoMinimum) {
   EXPECT_EQ(nan.calls, 1);
 }
 
-// Issue 21, item 13: a nested simplexfit switched off the outer trace.  The
+// A nested simplexfit switched off the outer trace.  The
 // outer function calls simplexfit itself (silent); the outer trace must be
 // the one the same function gives without the inner call.
 TEST(SimplexfitOutputs, NestedCallKeepsTheOuterTrace) {
@@ -292,7 +292,7 @@ TEST(SimplexfitOutputs, NestedCallKeepsTheOuterTrace) {
   EXPECT_EQ(ehost::Values(nested.out.get()), ehost::Values(alone.out.get()));
 }
 
-// Issue 21, item 9: with the trace on, func2str's result was read unchecked.
+// With the trace on, func2str's result was read unchecked.
 TEST(SimplexfitOutputs, AFunc2strWithoutTextNamesTheHandlePlainly) {
   Registered bowl("bowl", [](const double *x, Registered *) { return NewScalar((x[0] - 3) * (x[0] - 3)); });
   ehost::RegisterFunction("func2str", [](int, mxArray *outputs[], int, mxArray *[]) {
