@@ -18,6 +18,11 @@ def main():
     scale_rate = {int(k.split(".")[2]): r["batch.scale.curves"] / v
                   for k, v in r.items() if k.startswith("batch.scale.") and k.endswith(".seconds")}
     threads = sorted(scale_rate)
+
+    def free(t):
+        # The cores a run of t threads could have had: all it asked for,
+        # less what the others kept busy beyond the idle ones.
+        return max(1.0, min(float(t), cores - r["batch.scale.%d.others" % t]))
     all_rate = scale_rate[threads[-1]]
     size = "N = 200, 28 frames"
 
@@ -41,15 +46,19 @@ def main():
                                                            r["batch.scale.%d.others" % t]),
                      "the batch on 1 thread" if t > 1 else "–",
                      "%s curves/s" % n(scale_rate[1]) if t > 1 else "–",
-                     "efficiency %.2f" % efficiency if t > 1 else "–",
+                     ("efficiency %.2f (%.2f on the %.1f cores free)" % (
+                         efficiency, scale_rate[t] / (free(t) * scale_rate[1]), free(t))
+                      if t > 1 else "–"),
                      "≥ 0.8" if t > 1 else "–", met(efficiency >= 0.8) if t > 1 else "–"))
     big_loop = r["batch.big.curves"] / loop_rate
     speedup = big_loop / r["batch.big.seconds"]
+    big_free = min(cores, cores - r["batch.big.others"])
     rows.append(("convfit batch, whole image, %d threads" % cores,
                  "%s curves, %s" % (n(r["batch.big.curves"]), size),
                  "%.2f s (others: %.1f cores)" % (r["batch.big.seconds"], r["batch.big.others"]),
                  "the loop of single calls, at its rate above", "%.1f s" % big_loop,
-                 "%.1f× faster" % speedup, "≥ %.1f× (0.8 × %d cores)" % (0.8 * cores, cores),
+                 "%.1f× faster (%.2f × the %.1f cores free)" % (speedup, speedup / big_free, big_free),
+                 "≥ %.1f× (0.8 × %d cores)" % (0.8 * cores, cores),
                  met(speedup >= 0.8 * cores)))
     for key, name, target in (("pararrayfun", "Octave `fminsearch` per curve via `pararrayfun`", 100),
                               ("multiprocessing", "SciPy `fmin` per curve via `multiprocessing`", 10)):

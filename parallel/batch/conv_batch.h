@@ -40,6 +40,9 @@ struct ConvBatch {
   // fits itself once poll has cancelled.
   struct SimplexSettings settings;
   // Every fit's cost options (weights, convolution); NULL: the defaults.
+  // As for one fit (conv_fit.h): weights hold measuredCount values, each
+  // finite and >= 0, and the recursive convolution needs equally spaced
+  // times; the caller checks both.
   const struct ConvCostOptions *cost;
   // Results, curveCount x n like the start (row k: curve k's best point).
   double *best;
