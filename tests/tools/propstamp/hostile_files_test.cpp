@@ -65,13 +65,15 @@ struct HostileCase {
   std::vector<Format> formats;
   std::function<std::string(const Folder &, Format)> prepare;  // the name to pass
   int status;
-  const char *message;  // the program's own line; "" when it must print none
+  const char *message;  // the program's own line; nullptr when any one line will do
 };
 
 TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
   const std::vector<Format> minc1 = {Format::Minc1}, minc2 = {Format::Minc2};
   const std::vector<Format> both = {Format::Minc1, Format::Minc2};
   const char *cutHeader = "propstamp: f.mnc: the netCDF header is damaged or cut short; not written";
+  const char *notMinc = "propstamp: f.mnc: not a MINC file (neither netCDF nor HDF5)";
+  const char *unopenable = "propstamp: f.mnc: the MINC library cannot open it: damaged, or not a MINC file; not written";
   auto spoilt = [](std::function<void(std::string &)> spoil) {
     return [spoil](const Folder &folder, Format format) { return SpoiltFile(folder, format, spoil); };
   };
@@ -81,21 +83,21 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
          WriteBytes(folder.Path("f.mnc"), "");
          return std::string("f.mnc");
        },
-       255, ""},
-      {"cut inside the signature", minc1, spoilt(KeepFirst(3)), 255, ""},
+       255, notMinc},
+      {"cut inside the signature", minc1, spoilt(KeepFirst(3)), 255, notMinc},
       {"netCDF cut after the signature", minc1, spoilt(KeepFirst(4)), 255, cutHeader},
       {"netCDF cut in the header", minc1, spoilt(KeepFirst(200)), 255, cutHeader},
       {"netCDF cut in the data", minc1, spoilt(DropLast(2)), 255, nullptr},
       {"netCDF missing its last byte", minc1, spoilt(DropLast(1)), 255, nullptr},
-      {"netCDF signature flipped", minc1, spoilt(FlipByte(0)), 255, ""},
-      {"netCDF version flipped", minc1, spoilt(FlipByte(3)), 255, ""},
+      {"netCDF signature flipped", minc1, spoilt(FlipByte(0)), 255, notMinc},
+      {"netCDF version flipped", minc1, spoilt(FlipByte(3)), 255, notMinc},
       {"netCDF dimension tag flipped", minc1, spoilt(FlipByte(11)), 255, cutHeader},
       {"netCDF dimension grown past the end", minc1, spoilt(FlipXspaceLength()), 255, nullptr},
-      {"HDF5 cut in the superblock", minc2, spoilt(KeepFirst(40)), 255, ""},
-      {"HDF5 cut in the header", minc2, spoilt(KeepFirst(2000)), 255, ""},
-      {"HDF5 cut in the data", minc2, spoilt(DropLast(16)), 255, ""},
-      {"HDF5 signature flipped", minc2, spoilt(FlipByte(1)), 255, ""},
-      {"HDF5 superblock flipped", minc2, spoilt(FlipByte(12)), kAnyFailure, ""},
+      {"HDF5 cut in the superblock", minc2, spoilt(KeepFirst(40)), 255, unopenable},
+      {"HDF5 cut in the header", minc2, spoilt(KeepFirst(2000)), 255, unopenable},
+      {"HDF5 cut in the data", minc2, spoilt(DropLast(16)), 255, unopenable},
+      {"HDF5 signature flipped", minc2, spoilt(FlipByte(1)), 255, notMinc},
+      {"HDF5 superblock flipped", minc2, spoilt(FlipByte(12)), kAnyFailure, unopenable},
       {"HDF5 root group header flipped", minc2, spoilt(FlipByte(52)), kAnyFailure, nullptr},
       {"symbolic link to a MINC file", both,
        [](const Folder &folder, Format format) {
@@ -118,7 +120,7 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
          fs::remove(folder.Path("plain"));
          return name;
        },
-       255, ""},
+       255, "propstamp: s;touch MARK;$(touch MARK2)`touch MARK3`.mnc.gz: is compressed; uncompress it first"},
   };
   for (const HostileCase &c : table) {
     for (Format format : c.formats) {
@@ -133,11 +135,12 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
         EXPECT_EQ(run.status, c.status) << label << "\n" << run.err;
       }
       EXPECT_EQ(run.out, "") << label;
-      std::vector<std::string> own = programrun::OwnLines(run.err);
+      // Exactly one line, the program's own: the libraries are kept quiet.
+      std::vector<std::string> lines = programrun::Lines(run.err);
+      EXPECT_EQ(lines.size(), 1u) << label << "\n" << run.err;
+      EXPECT_EQ(programrun::OwnLines(run.err).size(), 1u) << label << "\n" << run.err;
       if (c.message != nullptr) {
-        std::vector<std::string> expected;
-        if (*c.message != '\0') expected.push_back(c.message);
-        EXPECT_EQ(own, expected) << label;
+        EXPECT_EQ(run.err, std::string(c.message) + "\n") << label;
       }
       EXPECT_TRUE(testfolder::Contents(folder) == before) << label;
     }
