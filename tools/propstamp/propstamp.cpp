@@ -236,7 +236,11 @@ int ReportWrite(const char *fileName, WriteResult result, const AttributeRequest
       fputs("the MINC library cannot open it: damaged, or not a MINC file; not written\n", stderr);
       return ExitCannotOpen;
     case WriteNotMinc:
-      fputs("not a MINC file (no image variable); not written\n", stderr);
+      // A plain netCDF or HDF5 file (netCDF-4 included) opens, but has no
+      // MINC image: writing would make it look like one.
+      fputs(request.minc2 ? "an HDF5 file, but not MINC 2 (no MINC image); not written\n"
+                          : "a netCDF file, but not MINC (no image variable); not written\n",
+            stderr);
       return ExitCannotOpen;
     case WriteWouldMakeDimension:
       fputs("variable ", stderr);

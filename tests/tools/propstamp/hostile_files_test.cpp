@@ -23,6 +23,8 @@ using testfolder::Bytes;
 using testfolder::Folder;
 using testfolder::WriteBytes;
 
+const char kPlainCdl[] = "netcdf plain { dimensions: d = 2 ; variables: int v(d) ; data: v = 1, 2 ; }\n";
+const char kImageCdl[] = "netcdf image { dimensions: d = 2 ; variables: int image(d) ; data: image = 1, 2 ; }\n";
 const int kAnyFailure = -1;  // any non-zero status will do
 const std::vector<int> kImage = {1, 2, 3, 4, 5, 6};
 
@@ -60,6 +62,25 @@ std::function<void(std::string &)> FlipXspaceLength() {
   };
 }
 
+// f.mnc made in the folder by a format's own tool from the text in the
+// file "input": ncgen for the netCDF layouts libminc never writes, h5import
+// for a plain HDF5 file.
+std::string ToolMadeFile(const Folder &folder, const std::vector<std::string> &command, const char *input) {
+  WriteBytes(folder.Path("input"), input);
+  programrun::Options options;
+  options.folder = folder.path();
+  Outcome made = programrun::RunProgram(command, options);
+  EXPECT_EQ(made.status, 0) << command[0] << ": " << made.err;
+  fs::remove(folder.Path("input"));
+  return "f.mnc";
+}
+
+std::function<std::string(const Folder &, Format)> Ncgen(const char *kind, const char *cdl) {
+  return [kind, cdl](const Folder &folder, Format) {
+    return ToolMadeFile(folder, {PROPSTAMP_NCGEN, "-k", kind, "-o", "f.mnc", "input"}, cdl);
+  };
+}
+
 struct HostileCase {
   const char *name;
   std::vector<Format> formats;
@@ -74,6 +95,8 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
   const char *cutHeader = "propstamp: f.mnc: the netCDF header is damaged or cut short; not written";
   const char *notMinc = "propstamp: f.mnc: not a MINC file (neither netCDF nor HDF5)";
   const char *unopenable = "propstamp: f.mnc: the MINC library cannot open it: damaged, or not a MINC file; not written";
+  const char *notMincNetcdf = "propstamp: f.mnc: a netCDF file, but not MINC (no image variable); not written";
+  const char *notMincHdf5 = "propstamp: f.mnc: an HDF5 file, but not MINC 2 (no MINC image); not written";
   auto spoilt = [](std::function<void(std::string &)> spoil) {
     return [spoil](const Folder &folder, Format format) { return SpoiltFile(folder, format, spoil); };
   };
@@ -99,6 +122,24 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
       {"HDF5 signature flipped", minc2, spoilt(FlipByte(1)), 255, notMinc},
       {"HDF5 superblock flipped", minc2, spoilt(FlipByte(12)), kAnyFailure, unopenable},
       {"HDF5 root group header flipped", minc2, spoilt(FlipByte(52)), kAnyFailure, nullptr},
+      // Files of the right libraries that are not MINC: refused, one line,
+      // not written (plain netCDF was written with status 0; netCDF-4 and
+      // HDF5 gave status 1 and dozens of library lines; CDF5 "Can't write
+      // compressed file").
+      {"netCDF classic without an image", minc1, Ncgen("classic", kPlainCdl), 255, notMincNetcdf},
+      {"64-bit offset netCDF without an image", minc1, Ncgen("64-bit offset", kPlainCdl), 255, notMincNetcdf},
+      {"CDF5 with an image variable", minc1, Ncgen("cdf5", kImageCdl), 255,
+       "propstamp: f.mnc: is a 64-bit data netCDF file (CDF5), which the MINC library cannot write"},
+      {"netCDF-4 with an image variable", minc2, Ncgen("netCDF-4", kImageCdl), 255, notMincHdf5},
+      {"netCDF-4 classic model", minc2, Ncgen("netCDF-4 classic model", kPlainCdl), 255, notMincHdf5},
+      {"plain HDF5", minc2,
+       [](const Folder &folder, Format) {
+         WriteBytes(folder.Path("h5.cfg"), "PATH /image\nINPUT-CLASS TEXTIN\nRANK 1\nDIMENSION-SIZES 4\n");
+         std::string name = ToolMadeFile(folder, {"h5import", "input", "-c", "h5.cfg", "-o", "f.mnc"}, "1 2 3 4\n");
+         fs::remove(folder.Path("h5.cfg"));
+         return name;
+       },
+       255, notMincHdf5},
       {"symbolic link to a MINC file", both,
        [](const Folder &folder, Format format) {
          mincfiles::MakeMincFile(folder.Path("f.mnc"), format);

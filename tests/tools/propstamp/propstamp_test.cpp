@@ -131,6 +131,38 @@ TEST(Propstamp, WrongNumberOfArgumentsPrintsTheUsage) {
   }
 }
 
+// --help and --version are answers, not failures: status 0, on standard
+// output.  The version is the project's one version, from VERSION.
+TEST(Propstamp, HelpAndVersion) {
+  Outcome help = RunPropstamp({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, kUsage);
+  EXPECT_EQ(help.err, "");
+  std::vector<std::string> version = Lines(Bytes(PROPSTAMP_VERSION_FILE));
+  ASSERT_FALSE(version.empty());
+  Outcome shown = RunPropstamp({"--version"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "propstamp " + version[0] + "\n");
+  EXPECT_EQ(shown.err, "");
+}
+
+// Control characters in any name the message repeats are shown escaped, so
+// that every failure stays one line.
+TEST(Propstamp, ControlCharactersStayOnOneLine) {
+  Folder folder;
+  ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(folder.Path("f.mnc"), Format::Minc1));
+  Outcome attribute = RunPropstampIn(folder, {"f.mnc", "-", "bad\nname", "string", "x"});
+  EXPECT_EQ(attribute.status, 1);
+  EXPECT_EQ(attribute.err, "propstamp: f.mnc: cannot write attribute \"bad\\012name\"\n");
+  Outcome file = RunPropstampIn(folder, {"f\n\t.mnc", "-", "history", "string", "x"});
+  EXPECT_EQ(file.status, 255);
+  EXPECT_EQ(file.err, "propstamp: f\\012\\011.mnc: no such file\n");
+  Outcome option = RunPropstampIn(folder, {"--wait=\x1b[2J", "f.mnc", "-", "history", "string", "x"});
+  EXPECT_EQ(option.status, 2);
+  ASSERT_FALSE(Lines(option.err).empty());
+  EXPECT_EQ(Lines(option.err)[0], "propstamp: --wait takes whole seconds from 0 to 86400, not \"\\033[2J\"");
+}
+
 struct RejectedCase {
   const char *name;
   const char *var, *type, *data;
