@@ -14,7 +14,7 @@ PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev
 
-.PHONY: all deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck demo bench package clean
+.PHONY: all deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck robustness demo bench package clean
 
 all: build
 
@@ -82,6 +82,13 @@ test: build build-asan fuzz-smoke
 MEMCHECK_CALLS ?= 10000
 memcheck: build
 	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
+
+# propstamp against concurrent writers, kill -9 at random moments and a
+# signal at each system call (tests/robustness.md); a few minutes.
+robustness: build
+	for script in concurrent kill strace; do \
+	  bash tests/tools/propstamp/robustness/$$script.sh $(BUILD) || exit 1; \
+	done
 
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
