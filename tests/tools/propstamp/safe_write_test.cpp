@@ -4,6 +4,7 @@
 // owner and permissions, which the new file must keep.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <minc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,7 +32,11 @@ using testfolder::RunPropstampIn;
 
 const std::vector<Format> kFormats = {Format::Minc1, Format::Minc2};
 const std::vector<int> kImage = {1, 2, 3, 4, 5, 6};
-const int kKilled = 1000 + SIGKILL;
+const std::string kLeakCheckOff = [] {
+  const char *given = getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (given != nullptr && given[0] != '\0' ? std::string(given) + ":" : "") +
+         "detect_leaks=0";
+}();
 
 // The file's own dump tool reads the whole header: the file is one that
 // other programs can open.
@@ -105,9 +110,11 @@ TEST(PropstampSafeWrite, SignalAtEachWritingSystemCall) {
           std::string inject = std::string("inject=") + call + ":signal=" + signal + ":when=" + std::to_string(n);
           programrun::Options options;
           options.folder = folder.path();
-          Outcome run = programrun::RunProgram({PROPSTAMP_STRACE, "-o", "/dev/null", "-e", std::string("trace=") + call,
-                                                "-e", inject, PROPSTAMP_PROGRAM, "f.mnc", "-", "history", "string",
-                                                "fitted"},
+          // A sanitizer build's leak check cannot run under a tracer, and
+          // would turn every whole run into a failure.
+          Outcome run = programrun::RunProgram({"env", kLeakCheckOff, PROPSTAMP_STRACE, "-o", "/dev/null", "-e",
+                                                std::string("trace=") + call, "-e", inject, PROPSTAMP_PROGRAM, "f.mnc",
+                                                "-", "history", "string", "fitted"},
                                                options);
           bool asBefore = Bytes(file) == original;
           mincfiles::Attribute history = mincfiles::ReadAttribute(file, "-", "history");

@@ -5,7 +5,7 @@
 # Every run must end with the image as made and, for each writer, either
 # status 0 and its attribute present, or status 3 (busy), one line on
 # standard error and its attribute absent; the file readable by ncdump -h
-# or h5dump -H; no copy left beside it.
+# or h5dump -H; no copy left beside it.  WAITS="default" or "0" runs one wait.
 #   tests/tools/propstamp/robustness/concurrent.sh [build folder]
 set -u
 . "$(dirname "$0")/common.sh" "$@"
@@ -15,7 +15,7 @@ f=$RUN/f.mnc
 
 for fmt in 1 2; do
   $FIXTURE make "$WORK/pristine" $fmt $VOXELS || { echo "cannot make a MINC $fmt file" >&2; exit 2; }
-  for wait in default 0; do
+  for wait in ${WAITS:-default 0}; do
     options=()
     [ $wait = 0 ] && options=(--wait=0)
     both=0 first=0 second=0 neither=0

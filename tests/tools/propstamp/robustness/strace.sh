@@ -27,8 +27,9 @@ for fmt in 1 2; do
       for n in $(seq "$LIMIT"); do
         cp "$WORK/pristine" "$f"
         # In the background, so that the shell's word on a killed job goes
-        # where wait's standard error goes.
-        (cd "$RUN" && exec strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=$signal:when=$n" \
+        # where wait's standard error goes; a sanitizer build's leak check
+        # cannot run under a tracer.
+        (cd "$RUN" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 exec strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=$signal:when=$n" \
            "$PROPSTAMP" f.mnc - history string fitted 2>/dev/null) &
         wait $! 2>/dev/null
         status=$?
