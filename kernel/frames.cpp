@@ -52,7 +52,8 @@ inline int32_t LastBefore(const double x[], int32_t n, int32_t first, double sto
   return k - 1;
 }
 
-// Plans one frame and moves the cursor as the linear scan would.
+// Plans one frame and moves the cursor as the linear scan from it would,
+// after moving it back when start lies before x[cursor-1].
 // *stopIndex is where the previous frame's scan ended (the first sample at
 // or after its stop); with ascending abscissae, when the sample before it
 // lies at or before this frame's start, the cursor would step over every
@@ -67,6 +68,21 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
   if (plan->missing) return;
   // First sample after start; it stops at n-1 at the latest, since start < x[n-1].
   int32_t first = *cursor;
+  // A start before a sample that the cursor has passed (frames out of
+  // order) moves the cursor back to the first sample after start, found by
+  // bisection: x[k] > start holds on a suffix of 0 .. first-1.  With
+  // ascending starts x[cursor-1] <= start always holds, so this never runs.
+  if (first > 0 && start < x[first - 1]) {
+    int32_t below = -1, above = first - 1;  // x[below] <= start < x[above]
+    while (above - below > 1) {
+      int32_t middle = below + (above - below) / 2;
+      if (start < x[middle])
+        above = middle;
+      else
+        below = middle;
+    }
+    first = above;
+  }
   int32_t previous = *stopIndex;
   if (previous > first && previous < n && start >= x[previous - 1]) first = previous;
   while (start >= x[first]) ++first;
