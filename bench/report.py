@@ -394,7 +394,10 @@ def main():
         "column is the highest a peer's repeats ended at. Per eval is the fit's time over its "
         "evaluations. Octave peers are timed in turn with the convfit module in Octave; SciPy "
         "peers in turn with the same fit called from Python through the kernel library "
-        "(ctypes). Frame weights are a sparse matrix built once per fit, outside the timing.",
+        "(ctypes). Frame weights are a sparse matrix built once per fit, outside the timing. "
+        "The peers weigh the input by |p2| where convfit raises a negative p2 to 0: with "
+        "max(p2, 0) instead, Octave's fminsearch stalls in the flat region at 1.3 to 1.9 "
+        "times convfit's cost.",
         "- convfit limits: the term limit is the most convolution terms (x·y)·h + s per second "
         "that this core forms with every operand in registers (twelve independent sums of "
         "vectors as wide as the processor has, -O3 -march=native, nothing fused): a convolution "

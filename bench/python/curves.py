@@ -19,10 +19,13 @@ def frame_means(t, y, starts, lengths):
 
 
 def conv_model(p, t, b):
-    """p0 * (input convolved with exp(-p1 t)) + max(p2, 0) * input."""
+    """p0 * (input convolved with exp(-p1 t)) + |p2| * input.  The model
+    wants p2 >= 0; convfit raises a negative p2 to 0 in place, which an
+    unconstrained minimiser cannot do, and max(p2, 0) leaves it a flat
+    region where its simplex stalls, so a user writes |p2|."""
     h = t[1] - t[0]
     c = np.convolve(b, np.exp(-p[1] * t))[: len(t)] * h
-    return p[0] * c + max(p[2], 0.0) * b
+    return p[0] * c + abs(p[2]) * b
 
 
 def conv_cost(p, t, b, measured, starts, lengths):
@@ -62,6 +65,6 @@ def weighted_cost(convolve):
     def cost(p, t, b, measured, w):
         h = t[1] - t[0]
         c = convolve(b, np.exp(-p[1] * t))[: len(t)] * h
-        d = w @ (p[0] * c + max(p[2], 0.0) * b) - measured
+        d = w @ (p[0] * c + abs(p[2]) * b) - measured
         return float(np.dot(d, d))
     return cost
