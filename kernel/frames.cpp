@@ -120,7 +120,9 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
   // before the stop: the stop's scan may begin at base, so that it does not
   // wait for the start's.
   const int32_t base = first;
-  if (start >= x[first]) first = FirstAfter(x, n, first + 1, start);
+  // Always the windowed scan, even when the first test already fails: a
+  // gap between frames then costs no mispredicted branch.
+  first = FirstAfter(x, n, first, start);
   *cursor = first;
 
   // x[first] > start, so when x[first-1] < start the start's segment ends at first.
