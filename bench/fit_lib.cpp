@@ -11,18 +11,24 @@
 
 extern "C" {
 
-// Fits from x0 (n values) and writes the best point into best; returns the
-// number of evaluations and writes the cost reached into *cost.
+// Fits from x0 (n values), with the recursive convolution when recursive is
+// not 0, and writes the best point into best; returns the number of
+// evaluations and writes the cost reached into *cost.
 int32_t BenchConvFit(int32_t n, const double x0[], int32_t samples, const double b[],
                      const double t[], int32_t measured, const double y[], int32_t frames,
-                     const double fs[], const double fl[], double best[], double *cost) {
+                     const double fs[], const double fl[], int32_t recursive, double best[],
+                     double *cost) {
   ConvModel model = {t, b, samples, frames, measured, fs, fl, y};
   std::vector<double> workspace(
       static_cast<size_t>(ConvFitWorkspaceDoubles(n, samples, frames)));
   SimplexSettings settings;
   ConvFitDefaultSettings(&settings);
   SimplexResult fit;
-  ConvFitOne(&model, x0, n, &settings, workspace.data(), best, &fit);
+  ConvCostOptions options;
+  ConvCostDefaultOptions(&options);
+  if (recursive != 0) options.convolution = ConvConvolutionRecursive;
+  ConvFitOneWith(&model, &options, nullptr, nullptr, x0, n, &settings, workspace.data(), best,
+                 &fit);
   *cost = fit.bestValue;
   return fit.evaluations;
 }

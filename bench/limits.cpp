@@ -3,32 +3,42 @@
 
 #include <immintrin.h>
 
+// Eight streams, one per eighth of the array, each summed into its own
+// vector: the processor then keeps eight streams of reads in flight, as a
+// loop over several columns does.
 double ReadSum(const double a[], size_t n) {
-  size_t i = 0;
-  double sum = 0.0;
+  enum { kStreams = 8 };
 #ifdef __AVX__
-  __m256d s[8];
-  for (int k = 0; k < 8; ++k) s[k] = _mm256_setzero_pd();
-  for (; i + 32 <= n; i += 32)
-    for (int k = 0; k < 8; ++k) s[k] = _mm256_add_pd(s[k], _mm256_loadu_pd(a + i + 4 * k));
-  __m256d t = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(s[0], s[1]), _mm256_add_pd(s[2], s[3])),
-                            _mm256_add_pd(_mm256_add_pd(s[4], s[5]), _mm256_add_pd(s[6], s[7])));
-  double lanes[4];
-  _mm256_storeu_pd(lanes, t);
-  sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  typedef __m256d Lane;
+  const size_t width = 4;
+#define LOAD _mm256_loadu_pd
+#define ADD _mm256_add_pd
+#define ZERO _mm256_setzero_pd
+#define STORE _mm256_storeu_pd
 #else
-  __m128d s[8];
-  for (int k = 0; k < 8; ++k) s[k] = _mm_setzero_pd();
-  for (; i + 16 <= n; i += 16)
-    for (int k = 0; k < 8; ++k) s[k] = _mm_add_pd(s[k], _mm_loadu_pd(a + i + 2 * k));
-  double lanes[2];
-  for (int k = 0; k < 8; ++k) {
-    _mm_storeu_pd(lanes, s[k]);
-    sum += lanes[0] + lanes[1];
-  }
+  typedef __m128d Lane;
+  const size_t width = 2;
+#define LOAD _mm_loadu_pd
+#define ADD _mm_add_pd
+#define ZERO _mm_setzero_pd
+#define STORE _mm_storeu_pd
 #endif
-  for (; i < n; ++i) sum += a[i];
+  const size_t part = n / kStreams / width * width;
+  Lane s[kStreams];
+  for (int k = 0; k < kStreams; ++k) s[k] = ZERO();
+  for (size_t i = 0; i < part; i += width)
+    for (int k = 0; k < kStreams; ++k) s[k] = ADD(s[k], LOAD(a + k * part + i));
+  double sum = 0.0, lanes[4];
+  for (int k = 0; k < kStreams; ++k) {
+    STORE(lanes, s[k]);
+    for (size_t l = 0; l < width; ++l) sum += lanes[l];
+  }
+  for (size_t i = kStreams * part; i < n; ++i) sum += a[i];
   return sum;
+#undef LOAD
+#undef ADD
+#undef ZERO
+#undef STORE
 }
 
 void PlainMulAdd(int32_t count, const double x[], const double y[], double h, double out[]) {

@@ -8,8 +8,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Sum of a[0 .. n-1] with eight vector accumulators: only the bytes read
-// matter, not the order of the additions.  The memory read limit.
+// Sum of a[0 .. n-1] in eight streams with a vector accumulator each: only
+// the bytes read matter, not the order of the additions.  The memory read
+// limit.
 double ReadSum(const double a[], size_t n);
 
 // The convolution's loop as written, out[j+k] = out[j+k] + (x[j] * y[k]) * h

@@ -3,15 +3,20 @@
 // can interleave them with the timed calls.
 //
 //   rate = bench_limits ('terms', SECONDS)        terms (x*y)*h + s per second
-//                                                 in registers (limits.h)
+//                                                 in registers (limits.h), the
+//                                                 best of five stretches
 //   rate = bench_limits ('muladd', N, SECONDS)    terms per second of the
 //                                                 faster multiply-add loop
 //   rate = bench_limits ('convolve', B, T, SECONDS)  terms per second of the
 //                                                 kernel's Convolve on input B
 //                                                 and the kernel exp(-0.08 T)
-//   seconds = bench_limits ('read', A)            one ReadSum over A's data
-//   [evals, cost, best] = bench_limits ('fit', X0, B, T, Y, FS, FL)  convfit's
-//                                                 fit through the kernel library
+//   seconds = bench_limits ('read', A)            the fastest of three ReadSum
+//                                                 passes over A's data
+//   [evals, cost, best] = bench_limits ('fit', X0, B, T, Y, FS, FL [, RECURSIVE])
+//                                                 convfit's fit through the
+//                                                 kernel library, with the
+//                                                 direct or the recursive
+//                                                 convolution
 //   [seconds, evals] = bench_limits ('simplex', PROBLEM, X0, CAP)  the
 //                                                 simplex engine alone on
 //                                                 'rosen' or 'quad' written
@@ -79,9 +84,15 @@ void mexFunction(int, mxArray *outputs[], int inputCount, const mxArray *inputs[
   if (inputCount < 2 || !mxIsChar(inputs[0]) || mxGetString(inputs[0], mode, sizeof mode) != 0)
     mexErrMsgTxt("usage: bench_limits (MODE, ...)");
   if (strcmp(mode, "terms") == 0) {
+    // The fastest of five stretches of about SECONDS / 5 each: a disturbance
+    // can slow a limit, never speed it up.
     const int64_t rounds = 1000;
-    double s = PerCall([&] { sink = TermThroughput(rounds); }, mxGetScalar(inputs[1]));
-    outputs[0] = mxCreateDoubleScalar(rounds * TermsPerRound() / s);
+    double fastest = 0.0;
+    for (int stretch = 0; stretch < 5; ++stretch) {
+      double s = PerCall([&] { sink = TermThroughput(rounds); }, mxGetScalar(inputs[1]) / 5);
+      if (stretch == 0 || s < fastest) fastest = s;
+    }
+    outputs[0] = mxCreateDoubleScalar(rounds * TermsPerRound() / fastest);
   } else if (strcmp(mode, "muladd") == 0 && inputCount == 3) {
     int32_t n = static_cast<int32_t>(mxGetScalar(inputs[1]));
     std::vector<double> x(n), y(n), out(n);
@@ -105,11 +116,18 @@ void mexFunction(int, mxArray *outputs[], int inputCount, const mxArray *inputs[
     sink = out[n - 1];
     outputs[0] = mxCreateDoubleScalar(0.5 * n * (n + 1.0) / s);
   } else if (strcmp(mode, "read") == 0) {
+    // The fastest of three passes: a disturbance can slow a limit, never
+    // speed it up.
     const double *a = mxGetPr(inputs[1]);
-    double t0 = Now();
-    sink = ReadSum(a, Length(inputs[1]));
-    outputs[0] = mxCreateDoubleScalar(Now() - t0);
-  } else if (strcmp(mode, "fit") == 0 && inputCount == 7) {
+    double fastest = 0.0;
+    for (int pass = 0; pass < 3; ++pass) {
+      double t0 = Now();
+      sink = ReadSum(a, Length(inputs[1]));
+      double s = Now() - t0;
+      if (pass == 0 || s < fastest) fastest = s;
+    }
+    outputs[0] = mxCreateDoubleScalar(fastest);
+  } else if (strcmp(mode, "fit") == 0 && (inputCount == 7 || inputCount == 8)) {
     ConvModel model = {mxGetPr(inputs[3]),
                        mxGetPr(inputs[2]),
                        static_cast<int32_t>(Length(inputs[3])),
@@ -124,7 +142,12 @@ void mexFunction(int, mxArray *outputs[], int inputCount, const mxArray *inputs[
     SimplexSettings settings;
     ConvFitDefaultSettings(&settings);
     SimplexResult fit;
-    ConvFitOne(&model, mxGetPr(inputs[1]), n, &settings, workspace.data(), best.data(), &fit);
+    ConvCostOptions options;
+    ConvCostDefaultOptions(&options);
+    if (inputCount == 8 && mxGetScalar(inputs[7]) != 0)
+      options.convolution = ConvConvolutionRecursive;
+    ConvFitOneWith(&model, &options, nullptr, nullptr, mxGetPr(inputs[1]), n, &settings,
+                   workspace.data(), best.data(), &fit);
     outputs[0] = mxCreateDoubleScalar(fit.evaluations);
     outputs[1] = mxCreateDoubleScalar(fit.bestValue);
     outputs[2] = mxCreateDoubleMatrix(1, n, mxREAL);

@@ -230,10 +230,10 @@ def build_simplexfit(t, r):
         if engine:
             ours_text += "; the engine alone (C objective): %s/eval (%s – %s)" % (
                 duration(med(engine)), duration(min(engine)), duration(max(engine)))
-            # The difference of two long runs can fall inside its noise; the
-            # engine's own time is then the overhead that can be named.
-            if mine is None or med(mine) < med(engine):
-                mine = engine
+            # The difference of two long runs can fall inside its noise (even
+            # below 0); the engine's own time is a floor for the overhead, so
+            # each repeat counts the larger of the two.
+            mine = [max(d, e) for d, e in zip(mine, engine)] if mine else engine
         for prefix, bare, other, judged in (("octave.fminsearch", "octave.bare", "Octave `fminsearch`", True),
                                             ("python.fmin", "python.bare", "SciPy `fmin`", False)):
             if "%s.%s.seconds" % (prefix, key) not in r:
@@ -273,10 +273,12 @@ def build_convfit(t, r, sizes):
             ours = r["%s.seconds" % ours_key]
             evals = r["%s.evaluations" % ours_key][0]
             cost = r["%s.cost" % ours_key][0]
+            costs = [cost] + r.get("%s.convfit_recursive.%d.cost" % (host, n), [])
+            target = max(costs) * (1 + 1e-9)
             theirs = r["%s.%d.seconds" % (prefix, n)]
             their_evals = r["%s.%d.evaluations" % (prefix, n)]
             their_cost = r["%s.%d.cost" % (prefix, n)]
-            reached = all(c <= cost * (1 + 1e-9) for c in their_cost)
+            reached = all(c <= target for c in their_cost)
             full = paired(theirs, ours)
             per = Ratio((s / e) / (o / evals) for s, e, o in zip(theirs, their_evals, ours))
             t.add("convfit, full fit", size,
@@ -284,17 +286,34 @@ def build_convfit(t, r, sizes):
                   "%s, %s evals, cost %.6g%s" % (duration(med(theirs)), count(med(their_evals)),
                                                  max(their_cost), "" if reached else
                                                  " (**did not reach convfit's cost**)"),
-                  "full fit %s; per eval %s" % (full.text("%.1f×"), per.text("%.1f×")))
-            if reached and (strongest is None or med(theirs) < strongest[0]):
-                strongest = (med(theirs), other, full)
+                  "their time over ours: full fit %s, per eval %s"
+                  % (full.text("%.2f×"), per.text("%.2f×")))
+            if reached and (strongest is None or med(theirs) < med(strongest[1])):
+                strongest = (host, theirs, other)
         if strongest:
-            _, other, full = strongest
-            t.add("convfit vs the strongest peer", size, "direct (the only option measured)", other,
-                  "fastest to convfit's cost", full.text("%.2f×") + " their time",
+            host, theirs, other = strongest
+            # convfit's options on the same host as the strongest peer, timed
+            # in turn with it; the faster one that reached the target counts.
+            options = [("direct", r["%s.convfit.%d.seconds" % (host, n)],
+                        r["%s.convfit.%d.cost" % (host, n)][0])]
+            if "%s.convfit_recursive.%d.seconds" % (host, n) in r:
+                options.append(("recursive", r["%s.convfit_recursive.%d.seconds" % (host, n)],
+                                r["%s.convfit_recursive.%d.cost" % (host, n)][0]))
+            for name, seconds, cost in options[1:]:
+                t.add("convfit, %s option, full fit" % name, size,
+                      "%s, %s evals, cost %.6g" % (duration(med(seconds)), count(r[
+                          "%s.convfit_%s.%d.evaluations" % (host, name, n)][0]), cost),
+                      "convfit, direct (in turn)", duration(med(options[0][1])),
+                      paired(options[0][1], seconds).text("%.2f×") + " faster")
+            name, seconds, cost = min(options, key=lambda o: med(o[1]))
+            full = paired(theirs, seconds)
+            t.add("convfit vs the strongest peer", size,
+                  "%s option: %s, cost %.6g" % (name, duration(med(seconds)), cost), other,
+                  "%s to convfit's cost" % duration(med(theirs)),
+                  full.text("%.2f×") + " their time over ours",
                   "≥ 1× per full fit", full.median >= 1,
                   "The direct sum costs N(N+1)/2 = %s multiply-adds per evaluation in the fixed "
-                  "order; an FFT costs O(N log N). The recursive option is the answer at large N."
-                  % count(terms))
+                  "order; an FFT costs O(N log N)." % count(terms))
         # The limits, measured in Octave's process in turn with the fits.
         limit = r.get("octave.limit_terms.%d.rate" % n)
         if limit:
@@ -386,8 +405,8 @@ def main():
         "mexCallMATLAB in a small module, for fminsearch an Octave loop of handle calls, for "
         "fmin a Python loop), the two timed in turn, per repeat. Every objective counts its "
         "calls, in the bare loops too. The engine alone is the kernel's simplex on the same "
-        "problem written in C, run to 20,000 evaluations; the ratio uses the larger of the "
-        "two figures for simplexfit.",
+        "problem written in C, run to 20,000 evaluations; the ratio takes, repeat by repeat, "
+        "the larger of the two figures as simplexfit's overhead.",
         "- convfit, full fit: convfit with its fixed settings, and each peer run until one of "
         "its evaluations reaches convfit's cost (tolerances too small to stop it earlier, a cap "
         "of 5,000 evaluations, 1,500 from N = 3,000), so both end at the same cost; the cost "

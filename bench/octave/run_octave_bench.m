@@ -159,17 +159,21 @@ function bench_convfit (out, rd, sizes, fast, slow)
     if (! limits)
       continue;
     endif
-    # The evaluations and the cost of the same fit, from the kernel library
-    # that the module runs; its point must be the module's.
+    # The evaluations and the cost of the same fits, from the kernel library
+    # that the module runs; the direct one's point must be the module's.
+    recursive = struct ("Convolution", "recursive");
     [evals, cost, best] = bench_limits ("fit", x0, b, t, y, fs, fl);
     record (out, sprintf ("octave.convfit.%d.evaluations", n), evals);
     record (out, sprintf ("octave.convfit.%d.cost", n), cost);
     record (out, sprintf ("octave.convfit.%d.kernel_p", n), best);
-    # The peers stop as soon as they reach convfit's cost: a full fit to the
-    # same minimum.  The plain one averages with interp1 and cumtrapz; the
+    [evals_r, cost_r] = bench_limits ("fit", x0, b, t, y, fs, fl, 1);
+    record (out, sprintf ("octave.convfit_recursive.%d.evaluations", n), evals_r);
+    record (out, sprintf ("octave.convfit_recursive.%d.cost", n), cost_r);
+    # The peers stop as soon as they reach convfit's cost (the higher of its
+    # two options'): a full fit to the same minimum.  The plain one averages with interp1 and cumtrapz; the
     # strong one with frame weights built once (not timed: a fit's set-up).
     W = bench_frame_weights (t, fs, fl);
-    target = cost * (1 + 1e-9);
+    target = max (cost, cost_r) * (1 + 1e-9);
     peers = {"fminsearch_conv", @(q) bench_conv_cost(q, t, b, y, fs, fl);
              "fminsearch_conv_weights", @(q) bench_conv_cost_weights(q, t, b, y, W)};
     for k = 1:rows (peers)
@@ -177,6 +181,7 @@ function bench_convfit (out, rd, sizes, fast, slow)
     endfor
     repeats = ifelse_ (n <= 1000, fast, slow);
     convfit (x0, b, t, y, fs, fl);
+    convfit (x0, b, t, y, fs, fl, recursive);
     # A fit is deterministic: a peer that falls short of the target once
     # does every time, and is not run again.
     short = false (rows (peers), 1);
@@ -184,6 +189,9 @@ function bench_convfit (out, rd, sizes, fast, slow)
       t0 = tic ();
       convfit (x0, b, t, y, fs, fl);
       record (out, sprintf ("octave.convfit.%d.seconds", n), toc (t0));
+      t0 = tic ();
+      convfit (x0, b, t, y, fs, fl, recursive);
+      record (out, sprintf ("octave.convfit_recursive.%d.seconds", n), toc (t0));
       record (out, sprintf ("octave.limit_terms.%d.rate", n), bench_limits ("terms", 0.005));
       record (out, sprintf ("octave.convolve.%d.rate", n), bench_limits ("convolve", b, t, 0.005));
       record (out, sprintf ("octave.muladd.%d.rate", n), bench_limits ("muladd", n, 0.005));

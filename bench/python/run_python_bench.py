@@ -100,20 +100,25 @@ def bench_convfit(rd, sizes, record, lib, fast, slow):
     dp = ctypes.POINTER(ctypes.c_double)
     lib.BenchConvFit.restype = ctypes.c_int32
     lib.BenchConvFit.argtypes = [ctypes.c_int32, dp, ctypes.c_int32, dp, dp, ctypes.c_int32, dp,
-                                 ctypes.c_int32, dp, dp, dp, dp]
+                                 ctypes.c_int32, dp, dp, ctypes.c_int32, dp, dp]
     ptr = lambda a: a.ctypes.data_as(dp)
     for n in sizes["conv"]:
         t, b, y, fs, fl, x0 = (rd("conv%d_%s" % (n, s)) for s in ("t", "b", "y", "fs", "fl", "x0"))
         best, cost = np.zeros(len(x0)), ctypes.c_double()
 
-        def ours():
+        def ours(recursive):
             return lib.BenchConvFit(len(x0), ptr(x0), len(t), ptr(b), ptr(t), len(y), ptr(y),
-                                    len(fs), ptr(fs), ptr(fl), ptr(best), ctypes.byref(cost))
+                                    len(fs), ptr(fs), ptr(fl), recursive, ptr(best),
+                                    ctypes.byref(cost))
 
-        evals = ours()
-        record("python.convfit.%d.evaluations" % n, evals)
-        record("python.convfit.%d.cost" % n, cost.value)
-        target = cost.value * (1 + 1e-9)
+        # The peers run to the higher of the two options' costs, which both
+        # of convfit's fits reach.
+        target = 0.0
+        for option, recursive in (("convfit", 0), ("convfit_recursive", 1)):
+            record("python.%s.%d.evaluations" % (option, n), ours(recursive))
+            record("python.%s.%d.cost" % (option, n), cost.value)
+            target = max(target, cost.value * (1 + 1e-9))
+        ours(0)
         w = frame_weights(t, fs, fl)
         direct, fft = weighted_cost(np.convolve), weighted_cost(fftconvolve)
         peers = (("fmin_conv", lambda p: conv_cost(p, t, b, y, fs, fl)),
@@ -126,9 +131,10 @@ def bench_convfit(rd, sizes, record, lib, fast, slow):
         # does every time, and is not run again.
         short = set()
         for _ in range(fast if n <= 1000 else slow):
-            t0 = time.perf_counter()
-            ours()
-            record("python.convfit.%d.seconds" % n, time.perf_counter() - t0)
+            for option, recursive in (("convfit", 0), ("convfit_recursive", 1)):
+                t0 = time.perf_counter()
+                ours(recursive)
+                record("python.%s.%d.seconds" % (option, n), time.perf_counter() - t0)
             for key, peer in peers:
                 if key in short:
                     continue
