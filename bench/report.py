@@ -323,7 +323,12 @@ def build_convfit(t, r, sizes):
                   "term limit: (x·y)·h + s in registers (in turn)", rate(med(limit), "terms/s"),
                   alone.percent() + " of the limit", "≥ 90%", alone.median >= 0.9,
                   "The kernel's Convolve on the fit's input curve; each term is two multiplies "
-                  "and an add in the fixed order, which the limit forms with no memory traffic.")
+                  "and an add in the fixed order, which the limit forms with no memory traffic. "
+                  "The blocked multiply-add loop (four terms to an output per pass, tiles of "
+                  "1,024 outputs, the same order) reaches %s here: short rows cost Convolve its "
+                  "passes' set-up at small N, and from N = 3,000 its outputs and kernel no "
+                  "longer fit the first-level cache, so each pass streams them from the second."
+                  % paired(r["octave.muladd.%d.rate" % n], limit).percent())
             ours = r["octave.convfit.%d.seconds" % n]
             evals = r["octave.convfit.%d.evaluations" % n][0]
             whole = paired([evals * terms / s for s in ours], limit)
@@ -393,9 +398,9 @@ def main():
     lines += [
         "How to read it:",
         "",
-        "- areasum against the read: the same matrix read once by a sum with eight vector "
-        "accumulators (-O3 -march=native) from a small module in the same Octave process, "
-        "timed in turn with areasum.",
+        "- areasum against the read: the same matrix read by a sum in eight streams with a "
+        "vector accumulator each (-O3 -march=native), the fastest of three passes, from a "
+        "small module in the same Octave process, timed in turn with areasum.",
         "- spanmean: the even layout has back-to-back frames of one length; the irregular one "
         "has lengths from 0.2 to 1.8 times the mean, half of them followed by a gap of up to "
         "one mean length.",

@@ -55,10 +55,18 @@ function bench_areasum (out, rd, sizes, fast)
   record (out, "octave.areasum.rows.seconds", bench_time (@() areasum (xr, y, w), fast));
   record (out, "octave.trapz.rows.seconds", bench_time (@() trapz (xr.', y .* w.', 2), fast));
 
-  # The memory read limit on the same matrix, in turn with each form.
+  # The memory read limit on the same matrix, in turn with each form: the
+  # seconds that the limit reports (its fastest pass), not the call's.
   if (exist ("bench_limits") == 3)
     for shape = {"cols", @() areasum(x, y); "rows", @() areasum(xr, y, w)}.'
-      [ours, read] = bench_times_pair (shape{2}, @() bench_limits ("read", y), 3 * fast);
+      ours = read = zeros (3 * fast, 1);
+      shape{2} ();
+      for r = 1:3 * fast
+        t0 = tic ();
+        shape{2} ();
+        ours(r) = toc (t0);
+        read(r) = bench_limits ("read", y);
+      endfor
       record (out, sprintf ("octave.areasum.%s.paired_seconds", shape{1}), ours);
       record (out, sprintf ("octave.read.%s.seconds", shape{1}), read);
     endfor
