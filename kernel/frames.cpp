@@ -53,16 +53,14 @@ inline __m128d Below(__m128d v, __m128d limit) { return _mm_cmplt_pd(v, limit); 
 inline __m128d AtMost(__m128d v, __m128d limit) { return _mm_cmple_pd(v, limit); }
 #endif
 
-// The first k >= from with !(x[k] < stop), 32 samples to a test.
+// The first k >= from with !(x[k] < stop), 16 samples to a test.
 inline int32_t FirstNotBelow(const double x[], int32_t n, int32_t k, double stop) {
 #ifdef __SSE2__
   const __m128d limit = _mm_set1_pd(stop);
-  while (k + 32 <= n) {
-    uint64_t holds = 0;
-    for (int q = 0; q < 4; ++q)
-      holds |= uint64_t{HoldsMask8<Below>(x + k + 8 * q, limit)} << (16 * q);
-    if (holds != ~uint64_t{0}) return k + __builtin_ctzll(~holds) / 2;
-    k += 32;
+  while (k + 16 <= n) {
+    uint32_t holds = HoldsMask8<Below>(x + k, limit) | HoldsMask8<Below>(x + k + 8, limit) << 16;
+    if (holds != ~uint32_t{0}) return k + __builtin_ctz(~holds) / 2;
+    k += 16;
   }
 #endif
   while (x[k] < stop) ++k;
