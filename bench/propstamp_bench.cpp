@@ -11,7 +11,7 @@
 // a user runs them.  The program's start-up alone (its usage text) is timed
 // too, to be added to the in-process runs.  Each run is timed from fork to exit on a fresh copy of
 // the file (the copy is not timed), and the attribute is read back.  Prints
-// "key<TAB>value" lines (median seconds) for bench/report.py.
+// "key<TAB>value" lines (seconds, one per repeat) for bench/report.py.
 #include <minc.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -148,7 +148,8 @@ void Measure(const Case &c, const std::string &scratch, const std::vector<double
     }
     times.push_back(seconds);
   }
-  printf("%s.seconds\t%.9g\n", c.key, Median(times));
+  // One line per repeat, for the report's medians and spreads.
+  for (double t : times) printf("%s.seconds\t%.9g\n", c.key, t);
 }
 
 }  // namespace
