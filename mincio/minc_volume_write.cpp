@@ -44,9 +44,12 @@ bool PutAttributes(int file, const MincAttributeSet *set) {
   int variable = NC_GLOBAL;
   if (set->name[0] != '\0') {
     variable = ncvarid(file, set->name);
-    if (variable < 0) variable = micreate_group_variable(file, set->name);
-    if (variable < 0) variable = ncvardef(file, set->name, NC_INT, 0, nullptr);
-    if (variable < 0) return false;
+    // A group variable of our own: libminc's micreate_group_variable knows
+    // only the standard names and complains on standard error about others.
+    if (variable < 0) {
+      variable = ncvardef(file, set->name, NC_INT, 0, nullptr);
+      if (variable < 0 || miattputstr(file, variable, MIvartype, MI_GROUP) < 0) return false;
+    }
   }
   for (int32_t a = 0; a < set->count; a++) {
     const MincAttribute &attribute = set->attributes[a];
