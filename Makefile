@@ -10,7 +10,7 @@ OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             octave liboctave-dev gnuplot-nox \
-            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev \
+            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev
 
