@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
-            octave liboctave-dev gnuplot-nox \
+            octave liboctave-dev gnuplot-nox fonts-freefont-otf \
             libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev

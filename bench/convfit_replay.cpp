@@ -1,10 +1,8 @@
-// How many evaluations one convfit call makes: the module returns only the
-// best point, so the benchmark replays the same fit here, with the module's
-// own objective wrapped in a counter, on the embedded host.  The engine is
-// deterministic and the arithmetic the same, so the replay's best point must
-// equal the module's; the report checks that.  It also times the module's
-// own convolution alone on the same input curve, for comparison with the
-// plain multiply-add loop.
+// How many evaluations one convfit call makes: the same fit through the
+// convolution library's one-call fit, which reports its evaluation count.
+// The library is the module's own, so its best point must equal the
+// module's; the report checks that.  It also times the convolution alone on
+// the same input curve, for comparison with the plain multiply-add loop.
 //
 //   bench_convfit_replay DATADIR N REPEATS
 //
@@ -25,28 +23,10 @@
 #include "bench_util.h"
 
 #include "conv_curves.h"
+#include "conv_fit.h"
 #include "conv_model.h"
-#include "embedded_host.h"
-#include "lookup.h"
-#include "simplex.h"
 
 namespace {
-
-// convfit's fixed settings.
-const int32_t EvaluationCap = 600;
-const double CoordinateTolerance = 1.0;
-const double ValueTolerance = 1.0;
-
-struct Counted {
-  ConvModel *model;
-  int32_t evaluations;
-};
-
-double CountedCost(double point[], void *context) {
-  Counted *counted = static_cast<Counted *>(context);
-  counted->evaluations++;
-  return ConvModelCost(point, counted->model);
-}
 
 // Median seconds of the module's Convolve on the input curve and a decaying
 // kernel of the fit's scale.
@@ -102,23 +82,14 @@ int main(int argc, char **argv) {
                      fl.data(),
                      y.data()};
   int32_t n = static_cast<int32_t>(x0.size());
-  Counted counted = {&model, 0};
   std::vector<double> best(n);
-  ehost::CallResult result = ehost::RunInCall([&] {
-    Verbose = 0;
-    volatile double zero = 0.0;
-    MissingValue = zero / zero;
-    SimplexTable table = AllocRowTable(n + 1, n + 1);
-    MakeStartingSimplex(x0.data(), n, CountedCost, &counted, table);
-    double bestValue = 0.0;
-    MinimizeSimplex(table, CountedCost, &counted, n, EvaluationCap, CoordinateTolerance,
-                    ValueTolerance, best.data(), &bestValue);
-  });
-  if (!result.ok) {
-    fprintf(stderr, "bench_convfit_replay: %s\n", result.error.c_str());
-    return 1;
-  }
-  printf("replay.convfit.%s.evaluations\t%d\n", argv[2], (int)counted.evaluations);
+  std::vector<double> workspace(
+      static_cast<size_t>(ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount)));
+  SimplexSettings settings;
+  ConvFitDefaultSettings(&settings);
+  SimplexResult fit;
+  ConvFitOne(&model, x0.data(), n, &settings, workspace.data(), best.data(), &fit);
+  printf("replay.convfit.%s.evaluations\t%d\n", argv[2], (int)fit.evaluations);
   for (int32_t k = 0; k < n; ++k) printf("replay.convfit.%s.p%d\t%.17g\n", argv[2], (int)k, best[k]);
 
   double seconds = ConvolveSeconds(t, b, atoi(argv[3]));

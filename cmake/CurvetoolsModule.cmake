@@ -2,14 +2,16 @@
 # to Octave's path.
 set(CURVETOOLS_INSTALL_OCTAVE_DIR ${CMAKE_INSTALL_LIBDIR}/curvetools/octave)
 
-# curvetools_add_module(name): every .cpp file of the calling folder becomes
-# the module `name`, once for the embedded host (embedded/name.so) and, when
-# the Octave build is on, once as an Octave MEX file (octave/name.mex) with a
-# help file name.m beside it if the folder has one.
+# curvetools_add_module(name [library ...]): every .cpp file of the calling
+# folder becomes the module `name`, once for the embedded host
+# (embedded/name.so) and, when the Octave build is on, once as an Octave MEX
+# file (octave/name.mex) with a help file name.m beside it if the folder has
+# one.  Both link the host-free kernel and the libraries named after it.
 function(curvetools_add_module name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} MODULE ${sources})
-  target_link_libraries(${name} PRIVATE curvekernel)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/host)
+  target_link_libraries(${name} PRIVATE ${ARGN} curvekernel)
   # Bind the module to its own kernel and module-wide values, never to a
   # copy that the loading process happens to have.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
@@ -17,7 +19,17 @@ function(curvetools_add_module name)
                         LIBRARY_OUTPUT_DIRECTORY ${CURVETOOLS_EMBEDDED_DIR})
   if(CURVETOOLS_OCTAVE)
     add_library(${name}_octave MODULE ${sources})
-    target_link_libraries(${name}_octave PRIVATE curvekernel_octave)
+    target_include_directories(${name}_octave PRIVATE ${PROJECT_SOURCE_DIR}/host)
+    # A library with an Octave variant (the sanitizer build's) is linked as that.
+    set(libraries "")
+    foreach(library IN LISTS ARGN ITEMS curvekernel)
+      if(TARGET ${library}_octave)
+        list(APPEND libraries ${library}_octave)
+      else()
+        list(APPEND libraries ${library})
+      endif()
+    endforeach()
+    target_link_libraries(${name}_octave PRIVATE ${libraries} curvetools_octave_api)
     # Default visibility: Octave must find mexFunction in the file.
     set_target_properties(${name}_octave PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
                           LIBRARY_OUTPUT_DIRECTORY ${CURVETOOLS_OCTAVE_DIR})

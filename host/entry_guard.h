@@ -3,9 +3,12 @@
 // whole process down.  Host errors travel as exceptions too (Octave's derive
 // from std::runtime_error, the embedded host's from nothing), so they must
 // pass untouched; what our own code can meet from the standard library is
-// std::bad_alloc and std::logic_error, and only those are converted.
+// std::bad_alloc and std::logic_error, and only those are converted, to
+// curvetools:<module>:outOfMemory and curvetools:<module>:internal.
 #ifndef CURVETOOLS_ENTRY_GUARD_H
 #define CURVETOOLS_ENTRY_GUARD_H
+
+#include <stdio.h>
 
 #include <new>
 #include <stdexcept>
@@ -15,14 +18,18 @@
 typedef void (*ModuleEntry)(int outputCount, mxArray *outputs[], int inputCount,
                             const mxArray *inputs[]);
 
-inline void RunGuarded(ModuleEntry entry, int outputCount, mxArray *outputs[],
-                       int inputCount, const mxArray *inputs[]) {
+inline void RunGuarded(const char *module, ModuleEntry entry, int outputCount,
+                       mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  char identifier[96];
   try {
     entry(outputCount, outputs, inputCount, inputs);
+    return;
   } catch (const std::bad_alloc &) {
-    mexErrMsgTxt("Out of memory!");
+    snprintf(identifier, sizeof identifier, "curvetools:%s:outOfMemory", module);
+    mexErrMsgIdAndTxt(identifier, "%s", "Out of memory!");
   } catch (const std::logic_error &error) {
-    mexErrMsgTxt(error.what());
+    snprintf(identifier, sizeof identifier, "curvetools:%s:internal", module);
+    mexErrMsgIdAndTxt(identifier, "%s", error.what());
   }
 }
 

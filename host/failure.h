@@ -22,6 +22,8 @@ typedef void (*UsagePrinter)(void);
   if (usage != nullptr) usage();
   // The message is data, never a format.
   mexErrMsgIdAndTxt(error.identifier, "%s", error.message);
+  // Not marked as not returning in every host's header; it never does.
+  __builtin_unreachable();
 }
 
 // For the few messages made at run time (a field name, an index): text is
@@ -30,6 +32,7 @@ typedef void (*UsagePrinter)(void);
                                           const char *text) {
   if (usage != nullptr) usage();
   mexErrMsgIdAndTxt(identifier, "%s", text);
+  __builtin_unreachable();
 }
 
 #endif

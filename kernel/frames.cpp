@@ -25,7 +25,7 @@ namespace {
 // Working out the ends first keeps their divisions off the chain of
 // additions, and the chains of neighbouring frames can then overlap.
 struct FramePlan {
-  bool missing;  // outside the curve: MissingValue
+  bool missing;  // outside the curve: the caller's missing value
   bool hasLead, hasTail;
   int32_t first, last;  // inner samples first .. last; last < first when none
   double lead, tail, width;
@@ -58,7 +58,7 @@ inline int32_t LastBefore(const double x[], int32_t n, int32_t first, double sto
 // lies at or before this frame's start, the cursor would step over every
 // sample up to it, so it may jump there at once.
 void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
-               int32_t *stopIndex, double start, double stop, FramePlan *plan) {
+               int32_t *stopIndex, double start, double stop, double missing, FramePlan *plan) {
   plan->hasLead = plan->hasTail = false;
   plan->first = 0;
   plan->last = -1;
@@ -75,12 +75,12 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
   // x[first] > start, so when x[first-1] < start the start's segment ends at first.
   double startValue;
   if (start < x[0]) {
-    startValue = MissingValue;
+    startValue = missing;
   } else if (first >= 1 && x[first - 1] < start) {
     startValue = SegmentValue(x, y, first, start);
   } else {
     int32_t hint = first;
-    startValue = LookupFromHint(x, y, n, start, &hint);
+    startValue = LookupFromHint(x, y, n, start, &hint, missing);
   }
   bool keepStart = !std::isnan(startValue);
 
@@ -102,7 +102,7 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
       plan->lead = (x[first] - start) * (startValue + y[first]) * 0.5;
     }
     // x[last] < stop <= x[last+1]: the stop's segment ends at last+1.
-    double stopValue = beyond ? MissingValue : SegmentValue(x, y, last + 1, stop);
+    double stopValue = beyond ? missing : SegmentValue(x, y, last + 1, stop);
     bool keepStop = !std::isnan(stopValue);
     if (keepStop) {
       plan->hasTail = true;
@@ -115,7 +115,7 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
     // back to start and holds no pair.
     last = first - 1;
     int32_t hint = first;
-    double stopValue = LookupFromHint(x, y, n, stop, &hint);
+    double stopValue = LookupFromHint(x, y, n, stop, &hint, missing);
     bool keepStop = !std::isnan(stopValue);
     if (keepStart && keepStop) {
       plan->hasLead = true;
@@ -129,8 +129,8 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
 }
 
 // The mean a plan describes, added up in the point list's order.
-double PlannedMean(const double x[], const double y[], const FramePlan &plan) {
-  if (plan.missing) return MissingValue;
+double PlannedMean(const double x[], const double y[], const FramePlan &plan, double missing) {
+  if (plan.missing) return missing;
   double area = 0.0;
   if (plan.hasLead) area = area + plan.lead;
   for (int32_t k = plan.first; k < plan.last; ++k)
@@ -142,16 +142,17 @@ double PlannedMean(const double x[], const double y[], const FramePlan &plan) {
 }  // namespace
 
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
-                 double stop, double *result) {
+                 double stop, double missing, double *result) {
   int32_t noScan = 0;
   FramePlan plan;
-  PlanFrame(x, y, n, cursor, &noScan, start, stop, &plan);
-  *result = PlannedMean(x, y, plan);
+  PlanFrame(x, y, n, cursor, &noScan, start, stop, missing, &plan);
+  *result = PlannedMean(x, y, plan, missing);
   return !plan.missing;
 }
 
 void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
-                  const double starts[], const double lengths[], double results[]) {
+                  const double starts[], const double lengths[], double missing,
+                  double results[]) {
   // Frames are planned a batch at a time, then summed: the sums of a batch
   // are independent of each other and of the planning's branches.
   enum { kBatch = 256 };
@@ -161,7 +162,7 @@ void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
     int32_t count = frames - i0 < kBatch ? frames - i0 : kBatch;
     for (int32_t b = 0; b < count; ++b)
       PlanFrame(x, y, n, &cursor, &stopIndex, starts[i0 + b], starts[i0 + b] + lengths[i0 + b],
-                &plans[b]);
-    for (int32_t b = 0; b < count; ++b) results[i0 + b] = PlannedMean(x, y, plans[b]);
+                missing, &plans[b]);
+    for (int32_t b = 0; b < count; ++b) results[i0 + b] = PlannedMean(x, y, plans[b], missing);
   }
 }

@@ -4,7 +4,8 @@
 // written.  A frame's mean is the area under the curve's linear
 // interpolant over the part of the frame that the samples cover, divided by
 // the width of that part; a frame outside the curve (or any frame of a curve
-// with n < 1, whose arrays are then not read) gets MissingValue.  The area is
+// with n < 1, whose arrays are then not read) gets missing, the caller's
+// quiet NaN.  The area is
 // bit for bit the trapezoid rule over the frame's points in order: the start,
 // every sample strictly inside the frame, the stop, less an end whose
 // interpolated value is a NaN (an end outside the curve).  There is no limit
@@ -19,14 +20,15 @@
 #include <stdint.h>
 
 // One frame; *cursor is the shared sample cursor (0 <= *cursor < n on entry,
-// only ever increased).  Writes *result and returns true, or sets
-// MissingValue and returns false when the frame lies outside the curve
+// only ever increased).  Writes *result and returns true, or sets missing
+// and returns false when the frame lies outside the curve
 // (stop <= x[0] or start >= x[n-1]), leaving the cursor where it was.
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
-                 double stop, double *result);
+                 double stop, double missing, double *result);
 
 // results[i] = mean over [starts[i], starts[i] + lengths[i]] for i < frames.
 void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
-                  const double starts[], const double lengths[], double results[]);
+                  const double starts[], const double lengths[], double missing,
+                  double results[]);
 
 #endif

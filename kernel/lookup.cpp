@@ -5,10 +5,6 @@
 // x[k] < q holds on a prefix of the samples, so both find the same j.
 #include "lookup.h"
 
-#include <limits>
-
-double MissingValue = std::numeric_limits<double>::quiet_NaN();
-
 namespace {
 
 // The first k in [lo, hi] with !(x[k] < q), assuming x[k] < q holds on a
@@ -64,8 +60,9 @@ int32_t FirstNotBelow(const double x[], int32_t lo, int32_t hi, double q, int32_
 
 }  // namespace
 
-double LookupFromHint(const double x[], const double y[], int32_t n, double q, int32_t *hint) {
-  if (n < 1 || q < x[0] || q > x[n - 1]) return MissingValue;
+double LookupFromHint(const double x[], const double y[], int32_t n, double q, int32_t *hint,
+                      double missing) {
+  if (n < 1 || q < x[0] || q > x[n - 1]) return missing;
   // One sample: inside the range means q = x[0], or a NaN query.
   if (n == 1) return q == x[0] ? y[0] : q;
   int32_t k = FirstNotBelow(x, 1, n - 1, q, *hint);
@@ -74,7 +71,7 @@ double LookupFromHint(const double x[], const double y[], int32_t n, double q, i
 }
 
 void LinearLookup(const double x[], const double y[], const double queries[], double out[],
-                  int32_t n, int32_t count) {
+                  int32_t n, int32_t count, double missing) {
   int32_t hint = 1;
-  for (int32_t i = 0; i < count; ++i) out[i] = LookupFromHint(x, y, n, queries[i], &hint);
+  for (int32_t i = 0; i < count; ++i) out[i] = LookupFromHint(x, y, n, queries[i], &hint, missing);
 }

@@ -1,13 +1,14 @@
-// Downhill simplex (Nelder-Mead) minimiser: the vertex table, the objective
-// it evaluates, and the routines that build, order, test, print and iterate
-// it.  J. A. Nelder and R. Mead, Computer Journal 7 (1965) 308-313.
+// Downhill simplex (Nelder-Mead) minimiser: one call runs a whole fit.
+// J. A. Nelder and R. Mead, Computer Journal 7 (1965) 308-313.
 //
-// Memory: every table, row and trial vector comes from mxCalloc and lives
-// until the host call ends; nothing here frees anything.  The objective is
-// called on the engine's own storage of a point (a table row or a trial
-// vector, at least n doubles); it may rewrite coordinates in place and the
-// engine keeps what it wrote.  Traces go through mexPrintf, only while
-// Verbose is non-zero.  One host call at a time (module-wide Verbose).
+// The caller owns all memory: SimplexWorkspaceDoubles(n) tells how many
+// doubles a fit of n coordinates needs, and the caller passes one block of
+// that size (any content; it is overwritten).  The engine keeps no state of
+// its own, allocates nothing and calls no host, so fits may run on many
+// threads at once, each with its own workspace, objective context and
+// observer.  The objective is called on the engine's own storage of a point
+// (a table row or a trial vector, at least n doubles); it may rewrite
+// coordinates in place and the engine keeps what it wrote.
 #ifndef CURVETOOLS_SIMPLEX_H
 #define CURVETOOLS_SIMPLEX_H
 
@@ -17,43 +18,50 @@
 typedef double **SimplexTable;
 
 // What the engine minimises: point is engine storage, context is the
-// module's own (a record, a host-call description); returns the value.
+// caller's own (a model record, a host-call description); returns the value.
 typedef double (*Objective)(double point[], void *context);
 
-// The module's trace flag: 0 is off, anything else on.  Set by each entry
-// at the start of every call; the engine only reads it.
-extern unsigned char Verbose;
+// Receives the trace text, a line or a part of one at a time, on the thread
+// that runs the fit.  A null observer (or a null print) means no trace.
+struct SimplexObserver {
+  void (*print)(const char *text, void *context);
+  void *context;
+};
 
-// rowCount zero-filled rows of columnCount doubles behind an array of row
-// pointers; ends the call with "Out of memory!" when a block is refused.
-double **AllocRowTable(int32_t rowCount, int32_t columnCount);
+struct SimplexSettings {
+  int32_t evaluationCap;       // objective evaluations, the n+1 of the start included
+  int32_t iterationCap;        // iterations (reflect, expand, contract or shrink steps)
+  double coordinateTolerance;  // converged: every vertex within these of the best
+  double valueTolerance;
+  // When not null and non-zero (read atomically between iterations), the
+  // fit stops with SimplexStopped: another thread may set it to cancel.
+  const int32_t *stopRequest;
+};
 
-// destination[i] = source[i] for i < count; nothing when count <= 0.
-void CopyVector(double destination[], const double source[], int32_t count);
+enum SimplexExit {
+  SimplexExitConverged = 1,  // the tolerances stopped the search
+  SimplexExitCap = 0,        // the evaluation or the iteration cap did
+  SimplexExitStopped = -2,   // *stopRequest was set
+};
 
-// Fills the n+1 rows of table (from AllocRowTable(n+1, n+1)) around start
-// (n doubles, only read), with n+1 evaluations, and sorts it.
-void MakeStartingSimplex(const double start[], int32_t n, Objective objective, void *context,
-                         SimplexTable table);
+struct SimplexResult {
+  double bestValue;     // the objective at the returned point
+  int32_t evaluations;  // objective evaluations, the starting simplex's included
+  int32_t iterations;
+  enum SimplexExit exit;
+};
 
-// Orders the rows by value, ascending, exchanging row pointers only.
-void SortSimplex(SimplexTable table, int32_t n);
+// Doubles a fit of n >= 0 coordinates needs: the table, its row pointers
+// and seven trial vectors.
+int64_t SimplexWorkspaceDoubles(int32_t n);
 
-// True when every row lies within coordinateTolerance of row 0 in each
-// coordinate and within valueTolerance of its value.
-bool SimplexConverged(SimplexTable table, int32_t n, double coordinateTolerance,
-                      double valueTolerance);
-
-// Prints the vertices and their values (unconditionally).
-void PrintSimplex(SimplexTable table, int32_t n);
-
-// Iterates until converged or until evaluationCap evaluations (the n+1 of
-// the starting simplex included; tested between iterations only), then
-// copies row 0 into bestPoint (n doubles) and its value into *bestValue.
-// Its seven trial vectors of n doubles are taken once from mxCalloc; a
-// refused one ends the call with "Out of memory!".
-void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int32_t n,
-                     int32_t evaluationCap, double coordinateTolerance, double valueTolerance,
-                     double bestPoint[], double *bestValue);
+// Builds the starting simplex around start (n doubles, only read) and
+// iterates until it has converged or a cap is reached (both tested between
+// iterations, so the evaluation count may pass its cap by up to n+1), then
+// copies the best vertex into best (n doubles) and fills *result.
+void SimplexMinimize(const double start[], int32_t n, Objective objective, void *context,
+                     const struct SimplexSettings *settings, double workspace[],
+                     const struct SimplexObserver *observer, double best[],
+                     struct SimplexResult *result);
 
 #endif

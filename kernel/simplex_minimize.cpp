@@ -2,10 +2,7 @@
 // 308-313): with c the centroid of the n best vertices and w the worst,
 // reflect r = 2c - w, expand e = 2r - c, contract halfway between c and w
 // (or r when r beats w), or shrink every vertex halfway toward the best.
-#include "simplex.h"
-
-#include "host.h"
-#include "simplex_storage.h"
+#include "simplex_steps.h"
 
 namespace {
 
@@ -14,30 +11,41 @@ const char kExpand[] = "Expand.\n";
 const char kContract[] = "Contract.\n";
 const char kShrink[] = "Shrink\n";
 
+bool StopRequested(const int32_t *stopRequest) {
+  return stopRequest != nullptr && __atomic_load_n(stopRequest, __ATOMIC_RELAXED) != 0;
+}
+
+int32_t Clamped(int64_t count) { return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count); }
+
 }  // namespace
 
 void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int32_t n,
-                     int32_t evaluationCap, double coordinateTolerance, double valueTolerance,
-                     double bestPoint[], double *bestValue) {
-  // Taken once; every iteration reuses them.
-  double *centroid = TakeDoubles(n);
-  double *reflected = TakeDoubles(n);
-  double *expanded = TakeDoubles(n);
-  double *base = TakeDoubles(n);
-  double *contracted = TakeDoubles(n);
-  double *newPoint = TakeDoubles(n);
-  double *scratch = TakeDoubles(n);
+                     const SimplexSettings *settings, double trial[],
+                     const SimplexObserver *observer, double bestPoint[], SimplexResult *result) {
+  const bool trace = Tracing(observer);
+  double *centroid = trial;
+  double *reflected = trial + n;
+  double *expanded = trial + 2 * int64_t{n};
+  double *base = trial + 3 * int64_t{n};
+  double *contracted = trial + 4 * int64_t{n};
+  double *newPoint = trial + 5 * int64_t{n};
+  double *scratch = trial + 6 * int64_t{n};
 
   // The starting simplex made n+1 evaluations.
-  int32_t evaluations = n + 1;
-  bool converged = false;
-  while (evaluations < evaluationCap) {
-    if (Verbose) {
-      mexPrintf("Current simplex:\n");
-      PrintSimplex(table, n);
+  int64_t evaluations = int64_t{n} + 1;
+  int64_t iterations = 0;
+  SimplexExit exit = SimplexExitCap;
+  while (evaluations < settings->evaluationCap && iterations < settings->iterationCap) {
+    if (StopRequested(settings->stopRequest)) {
+      exit = SimplexExitStopped;
+      break;
     }
-    if (SimplexConverged(table, n, coordinateTolerance, valueTolerance)) {
-      converged = true;
+    if (trace) {
+      TraceText(observer, "Current simplex:\n");
+      PrintSimplex(table, n, observer);
+    }
+    if (SimplexConverged(table, n, settings->coordinateTolerance, settings->valueTolerance)) {
+      exit = SimplexExitConverged;
       break;
     }
 
@@ -97,14 +105,21 @@ void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int
     CopyVector(table[n], newPoint, n);
     table[n][n] = newValue;
     SortSimplex(table, n);
-    if (Verbose) mexPrintf("\n-----------------------\nIteration: %s", step);
+    ++iterations;
+    if (trace) TraceText(observer, "\n-----------------------\nIteration: %s", step);
   }
 
-  if (converged) {
-    if (Verbose) mexPrintf("Terminated after %d iterations.\n", evaluations);
-  } else {
-    if (Verbose) mexPrintf("Maximum number of iterations exceeded!\n");
+  // The trace's wording predates the counters: what it calls iterations are
+  // evaluations.
+  if (trace) {
+    if (exit == SimplexExitConverged)
+      TraceText(observer, "Terminated after %d iterations.\n", Clamped(evaluations));
+    else
+      TraceText(observer, "Maximum number of iterations exceeded!\n");
   }
   CopyVector(bestPoint, table[0], n);
-  *bestValue = table[0][n];
+  result->bestValue = table[0][n];
+  result->evaluations = Clamped(evaluations);
+  result->iterations = Clamped(iterations);
+  result->exit = exit;
 }

@@ -1,7 +1,9 @@
-// Ordering, convergence test and printout of a simplex table.
-#include "simplex.h"
+// Ordering, convergence test and printout of a simplex table, and the trace
+// text that goes to an observer.
+#include <stdarg.h>
+#include <stdio.h>
 
-#include "host.h"
+#include "simplex_steps.h"
 
 void SortSimplex(SimplexTable table, int32_t n) {
   // Bubble sort on the row pointers.  The strict test is false on NaN, so a
@@ -36,12 +38,24 @@ bool SimplexConverged(SimplexTable table, int32_t n, double coordinateTolerance,
   return true;
 }
 
-void PrintSimplex(SimplexTable table, int32_t n) {
-  mexPrintf("Vertices:\n");
+void TraceText(const SimplexObserver *observer, const char *format, ...) {
+  if (!Tracing(observer)) return;
+  // "%lf" of the largest double is 316 characters.
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  observer->print(text, observer->context);
+}
+
+void PrintSimplex(SimplexTable table, int32_t n, const SimplexObserver *observer) {
+  if (!Tracing(observer)) return;
+  TraceText(observer, "Vertices:\n");
   for (int32_t i = 0; i <= n; ++i) {
-    for (int32_t j = 0; j < n; ++j) mexPrintf("%lf  ", table[i][j]);
-    mexPrintf("\n");
+    for (int32_t j = 0; j < n; ++j) TraceText(observer, "%lf  ", table[i][j]);
+    TraceText(observer, "\n");
   }
-  mexPrintf("Function Values:\n");
-  for (int32_t i = 0; i <= n; ++i) mexPrintf("%lf\n", table[i][n]);
+  TraceText(observer, "Function Values:\n");
+  for (int32_t i = 0; i <= n; ++i) TraceText(observer, "%lf\n", table[i][n]);
 }

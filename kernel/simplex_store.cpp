@@ -1,29 +1,35 @@
-// The simplex engine's store: the module's trace flag, the zero-filled row
-// tables taken from the host for the call, and the copy of a point.
+// The simplex engine's store: the layout of a fit's workspace and the copy
+// of a point.
 #include "simplex.h"
+#include "simplex_steps.h"
 
-#include "host.h"
-#include "simplex_storage.h"
+// Row pointers share the block with the doubles, one slot each.
+static_assert(sizeof(double *) <= sizeof(double), "a row pointer must fit a double's slot");
 
-unsigned char Verbose = 0;
-
-double *TakeDoubles(int32_t count) {
-  size_t elements = count > 0 ? static_cast<size_t>(count) : 0;
-  void *block = mxCalloc(elements, sizeof(double));
-  // A request for no doubles may come back null without memory running out.
-  if (block == nullptr && elements != 0) mexErrMsgTxt("Out of memory!");
-  return static_cast<double *>(block);
+int64_t SimplexWorkspaceDoubles(int32_t n) {
+  int64_t rows = int64_t{n} + 1;
+  return rows + rows * rows + 7 * int64_t{n};
 }
 
-double **AllocRowTable(int32_t rowCount, int32_t columnCount) {
-  size_t rows = rowCount > 0 ? static_cast<size_t>(rowCount) : 0;
-  void *pointers = mxCalloc(rows, sizeof(double *));
-  if (pointers == nullptr && rows != 0) mexErrMsgTxt("Out of memory!");
-  double **table = static_cast<double **>(pointers);
-  for (int32_t i = 0; i < rowCount; ++i) table[i] = TakeDoubles(columnCount);
+SimplexTable LayOutSimplexTable(double workspace[], int32_t n, double **trial) {
+  int64_t rows = int64_t{n} + 1;
+  SimplexTable table = reinterpret_cast<SimplexTable>(workspace);
+  double *row = workspace + rows;
+  for (int64_t i = 0; i < rows; ++i) table[i] = row + i * rows;
+  *trial = row + rows * rows;
   return table;
 }
 
 void CopyVector(double destination[], const double source[], int32_t count) {
   for (int32_t i = 0; i < count; ++i) destination[i] = source[i];
+}
+
+void SimplexMinimize(const double start[], int32_t n, Objective objective, void *context,
+                     const SimplexSettings *settings, double workspace[],
+                     const SimplexObserver *observer, double best[], SimplexResult *result) {
+  double *trial = nullptr;
+  SimplexTable table = LayOutSimplexTable(workspace, n, &trial);
+  MakeStartingSimplex(start, n, objective, context, table, observer);
+  if (Tracing(observer)) TraceText(observer, "Minimizing the simplex.\n");
+  MinimizeSimplex(table, objective, context, n, settings, trial, observer, best, result);
 }

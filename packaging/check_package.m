@@ -1,22 +1,30 @@
 ## status = check_package ()
 ## Run in a fresh Octave after the curvetools package was installed: loads
 ## it, calls each module once, and checks that each module's help file sits
-## beside its MEX file, that its help is shown and that its own tests pass.
+## beside its MEX file, that its help is shown, that its own tests pass and
+## its demo runs (headless: with no display the demos draw off screen).
+## Then the package's pages: news, citation and the contents page of `help
+## curvetools` against INDEX and each function's first help sentence,
+## lookfor on the summaries, and curvetools_version against DESCRIPTION.
 ## Returns 0 when every check passed.
 function status = check_package ()
   failures = {};
   pkg load curvetools;
+  [desc, version] = installed_description ();
 
-  ## name, a call, the expected result and the tolerance on it.
+  ## name, a call, and what its result must pass.
   calls = {
-    "areasum",    @() areasum ([0 1 2], [1 1 1]),                 2,      0
-    "spanmean",   @() spanmean ([0; 1; 2], [3; 8; 15], 0, 2),      8.5,    0
-    "simplexfit", @() simplexfit ("check_package_bowl", [1 1]),   [3 -2], 1e-3
+    "areasum",    @() areasum ([0 1 2], [1 1 1]),                 @(got) isequal (got, 2)
+    "spanmean",   @() spanmean ([0; 1; 2], [3; 8; 15], 0, 2),      @(got) isequal (got, 8.5)
+    "simplexfit", @() simplexfit ("check_package_bowl", [1 1]), ...
+                  @(got) isequal (size (got), [1 2]) && all (abs (got - [3 -2]) <= 1e-3)
     "convfit",    @() convfit ([1 0.5 0.2], ones (1, 20), 0:19, ...
-                               [4 6], [0 10], [10 10]),            [],     []
+                               [4 6], [0 10], [10 10]), ...
+                  @(got) isequal (size (got), [1 3]) && all (isfinite (got))
+    "curvetools_version", @() curvetools_version (),              @(got) strcmp (got, version)
   };
   for k = 1:rows (calls)
-    [name, call, expected, tolerance] = calls{k, :};
+    [name, call, passes] = calls{k, :};
     try
       mex_file = which (name);
     catch err
@@ -33,12 +41,7 @@ function status = check_package ()
     endif
     try
       got = call ();
-      if (isempty (tolerance))
-        ok = isequal (size (got), [1 3]) && all (isfinite (got));
-      else
-        ok = isequal (size (got), size (expected)) && all (abs (got - expected) <= tolerance);
-      endif
-      if (! ok)
+      if (! passes (got))
         failures{end+1} = sprintf ("%s gave %s", name, mat2str (got));
       endif
     catch err
@@ -62,13 +65,70 @@ function status = check_package ()
       printf ("%s", log);
       failures{end+1} = sprintf ("test %s: %d of %d passed", name, passed, total);
     endif
+    ## demo catches a failing example and prints "failed" instead.
+    close all;
+    log = evalc (sprintf ("demo %s", name));
+    if (isempty (strfind (log, [name " example 1:"])) || ! isempty (strfind (log, "failed")))
+      printf ("%s", log);
+      failures{end+1} = sprintf ("demo %s did not run", name);
+    endif
   endfor
+  close all;
+
+  failures = [failures, check_pages(desc, version)];
 
   for k = 1:numel (failures)
     fprintf (stderr, "package check: %s\n", failures{k});
   endfor
   if (isempty (failures))
-    printf ("package check: every module loaded, called, documented and tested\n");
+    printf ("package check: every module loaded, called, documented, tested and demonstrated; news, citation, contents and lookfor in place\n");
   endif
   status = double (! isempty (failures));
 endfunction
+
+## The DESCRIPTION of the installed package, and its version.
+function [desc, version] = installed_description ()
+  installed = pkg ("list");
+  desc = installed{cellfun (@(d) strcmp (d.name, "curvetools"), installed)};
+  text = fileread (fullfile (desc.dir, "packinfo", "DESCRIPTION"));
+  version = regexp (text, '^Version:\s*(\S+)', "tokens", "once", "lineanchors"){1};
+endfunction
+
+## news, citation, help curvetools and lookfor, as a user would call them.
+function failures = check_pages (desc, version)
+  failures = {};
+  news = evalc ("news curvetools");
+  if (isempty (regexp (news, ['^[^\n]*curvetools ' regexptranslate("escape", version) '\s*\n'], "once")))
+    failures{end+1} = sprintf ("news curvetools does not begin with an entry for %s", version);
+  endif
+  if (isempty (strfind (evalc ("citation curvetools"), ["version " version])))
+    failures{end+1} = sprintf ("citation curvetools does not name version %s", version);
+  endif
+
+  ## Every function of the package is in INDEX and on the contents page
+  ## with its own summary.  INDEX and the page may name functions that this
+  ## build does not have yet.
+  contents = evalc ("help curvetools");
+  index = strsplit (fileread (fullfile (desc.dir, "packinfo", "INDEX")), "\n");
+  listed = strtrim (index(strncmp (index, " ", 1)));
+  modules = dir (fullfile (fileparts (which ("areasum")), "*.mex"));
+  for name = setdiff (strrep ({modules.name}, ".mex", ""), listed)
+    failures{end+1} = sprintf ("%s is not in INDEX", name{1});
+  endfor
+  for name = listed(cellfun (@exist, listed) > 0)
+    summary = regexprep (get_first_help_sentence (name{1}), '^\s*[A-Z_]+\s+', "");
+    line = ['\n\s*' name{1} '\s+- ' regexptranslate("escape", summary) '\s*\n'];
+    if (isempty (regexp (contents, line, "once")))
+      failures{end+1} = sprintf ("help curvetools does not list %s with '%s'", name{1}, summary);
+    endif
+  endfor
+
+  ## lookfor searches the first help sentences.
+  words = {"frame", "spanmean"; "trapezoid", "areasum"; "minimi", "simplexfit"};
+  for k = 1:rows (words)
+    if (! any (strcmp (lookfor (words{k, 1}), words{k, 2})))
+      failures{end+1} = sprintf ("lookfor %s does not find %s", words{k, :});
+    endif
+  endfor
+endfunction
+

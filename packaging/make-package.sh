@@ -1,10 +1,14 @@
 #!/bin/bash
 # make-package.sh BUILD_DIR [OUT_DIR]
 # Writes the Octave package curvetools-VERSION.tar.gz into OUT_DIR (default
-# BUILD_DIR) and prints its path.  VERSION is the project version of the
-# CMake build in BUILD_DIR.  The tarball holds DESCRIPTION, COPYING, INDEX
-# and src/: the host header, the kernel and each module's sources and help
-# file, with a Makefile that builds them with mkoctfile (see Makefile.src).
+# BUILD_DIR) and prints its path.  VERSION is the first line of the file
+# VERSION at the top of the sources, the package's date the file DATE
+# beside it; a CMake build in BUILD_DIR must have been configured with the
+# same version.  The tarball holds DESCRIPTION, COPYING, INDEX, NEWS,
+# CITATION, inst/ (the contents page that `help curvetools` shows, and the
+# PKG_ADD that puts it on the path) and src/: the host headers, the kernel,
+# each module's sources and help file and the version header, with a
+# Makefile that builds them with mkoctfile (see Makefile.src).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -16,9 +20,15 @@ out=${2:-$1}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$here")
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-if [ -z "$version" ]; then
-  echo "$0: no project version in $build/CMakeCache.txt; configure the build first" >&2
+version=$(head -n 1 "$repo/VERSION")
+date=$(head -n 1 "$repo/DATE")
+if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || ! [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]]; then
+  echo "$0: VERSION must hold a version such as 1.2.3 and DATE a date such as 2026-01-31" >&2
+  exit 1
+fi
+configured=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2> /dev/null || true)
+if [ -n "$configured" ] && [ "$configured" != "$version" ]; then
+  echo "$0: $build was configured for $configured, VERSION says $version; configure it again" >&2
   exit 1
 fi
 
@@ -26,17 +36,23 @@ name=curvetools-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 root=$stage/$name
-mkdir -p "$root/src/host" "$root/src/kernel" "$root/src/modules" "$root/inst"
+mkdir -p "$root/src/host" "$root/src/kernel" "$root/src/modules" "$root/src/generated"
 
-sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" \
-    "$here/DESCRIPTION.in" > "$root/DESCRIPTION"
-cp "$here/COPYING" "$here/INDEX" "$root/"
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/DESCRIPTION.in" > "$root/DESCRIPTION"
+sed -e "s/@VERSION@/$version/" -e "s/@YEAR@/${date%%-*}/" "$here/CITATION.in" > "$root/CITATION"
+cp "$here/COPYING" "$here/INDEX" "$here/NEWS" "$root/"
+cp -r "$here/inst" "$root/"
 cp "$here/Makefile.src" "$root/src/Makefile"
+# The version header that CMake makes in its build folder, made here the
+# same way for the modules that pkg install builds.
+sed -e "s/@CURVETOOLS_VERSION@/$version/" "$repo/cmake/curvetools_version.h.in" \
+    > "$root/src/generated/curvetools_version.h"
 
-# The real host's build needs only the host header and the argument helpers,
-# not the embedded host.
-cp "$repo"/host/host.h "$repo"/host/entry_guard.h "$repo"/host/arguments.h "$root/src/host/"
+# The real host's build needs only the host headers, not the embedded host.
+cp "$repo"/host/*.h "$root/src/host/"
+mkdir -p "$root/src/kernel/convolution"
 cp "$repo"/kernel/*.h "$repo"/kernel/*.cpp "$root/src/kernel/"
+cp "$repo"/kernel/convolution/*.h "$repo"/kernel/convolution/*.cpp "$root/src/kernel/convolution/"
 
 modules=()
 for dir in "$repo"/modules/*/; do

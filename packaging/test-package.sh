@@ -18,6 +18,7 @@ setup="pkg ('local_list', '$work/octave_packages'); pkg ('prefix', '$work/share'
 "${octave[@]}" --eval "$setup pkg ('install', '-local', '$tarball');"
 
 # A fresh process, away from the source tree, so that nothing but the
-# installed package can supply the modules.
+# installed package can supply the modules; without a display, as on a
+# build machine, so that the demos must draw off screen.
 cd "$work"
-"${octave[@]}" --eval "$setup addpath ('$here'); exit (check_package ());"
+env -u DISPLAY "${octave[@]}" --eval "$setup addpath ('$here'); exit (check_package ());"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "embedded_host.h"
 #include "embedded_state.h"
@@ -11,7 +12,9 @@
 namespace ehost {
 
 namespace {
-long liveArrays = 0;
+// Every live array, caller-owned ones included, so that a pointer can be
+// checked before it is read.
+std::unordered_set<const mxArray *> live;
 
 void *ZeroBlock(size_t count, size_t elementSize) {
   if (count == 0) count = 1;  // a valid pointer even for an empty array
@@ -20,36 +23,74 @@ void *ZeroBlock(size_t count, size_t elementSize) {
   if (block == nullptr) std::abort();
   return block;
 }
-
-size_t ElementSize(const std::string &className) {
-  if (className == "double" || className == "function_handle") return 8;
-  if (className == "single" || className == "int32") return 4;
-  if (className == "char") return 2;  // host characters are 16-bit
-  return 1;                           // uint8, logical
-}
 }  // namespace
 
-void CountArray(long change) { liveArrays += change; }
-long LiveArrays() { return liveArrays; }
+size_t ElementSize(const std::string &className) {
+  if (className == "double" || className == "function_handle" || className == "int64" ||
+      className == "uint64" || className == "struct" || className == "cell")
+    return 8;
+  if (className == "single" || className == "int32" || className == "uint32") return 4;
+  if (className == "char" || className == "int16" || className == "uint16")
+    return 2;  // host characters are 16-bit
+  return 1;    // int8, uint8, logical
+}
+
+long LiveArrays() { return static_cast<long>(live.size()); }
+bool IsLive(const mxArray *array) { return live.count(array) != 0; }
+
+size_t ElementCount(const mxArray *array) {
+  size_t count = array->rows * array->columns;
+  for (size_t extent : array->more) count *= extent;
+  return count;
+}
 
 mxArray *NewArray(const std::string &className, size_t rows, size_t columns,
                   size_t elementSize) {
+  return NewShapedArray(className, {rows, columns}, elementSize);
+}
+
+mxArray *NewShapedArray(const std::string &className, const std::vector<size_t> &dimensions,
+                        size_t elementSize) {
   mxArray *array = new mxArray_tag;
   array->className = className;
-  array->rows = rows;
-  array->columns = columns;
-  array->own = ZeroBlock(rows * columns, elementSize);
+  array->rows = dimensions.size() > 0 ? dimensions[0] : 0;
+  array->columns = dimensions.size() > 1 ? dimensions[1] : 1;
+  size_t kept = dimensions.size();
+  while (kept > 2 && dimensions[kept - 1] == 1) --kept;  // trailing 1s are no dimension
+  for (size_t d = 2; d < kept; ++d) array->more.push_back(dimensions[d]);
+  size_t count = 1;
+  for (size_t d = 0; d < dimensions.size(); ++d) {
+    if (dimensions[d] != 0 && count > SIZE_MAX / dimensions[d]) std::abort();
+    count *= dimensions[d];
+  }
+  array->own = ZeroBlock(count, elementSize);
   array->pr = static_cast<double *>(array->own);
-  CountArray(1);
+  live.insert(array);
   return array;
 }
 
 void DestroyArray(mxArray *array) {
+  for (mxArray *child : array->children)
+    if (child != nullptr) DestroyArray(child);
   std::free(array->own);
   std::free(array->imaginary);
   for (void *block : array->adopted) std::free(block);
+  live.erase(array);
   delete array;
-  CountArray(-1);
+}
+
+void AdoptBlocks(CallScope *scope, mxArray *array) {
+  if (array->pr != array->own && scope->blocks.erase(array->pr) != 0) {
+    array->adopted.push_back(array->pr);
+    ForgetBlock();  // now part of the array, released with it
+  }
+  for (mxArray *child : array->children)
+    if (child != nullptr) AdoptBlocks(scope, child);
+}
+
+mxArray *Track(mxArray *array) {
+  if (CallScope *scope = CurrentScope()) scope->arrays.insert(array);
+  return array;
 }
 
 void ArrayDeleter::operator()(mxArray *array) const { DestroyArray(array); }
@@ -103,7 +144,7 @@ size_t Columns(const mxArray *array) { return array->columns; }
 
 std::vector<double> Values(const mxArray *array) {
   const double *data = array->pr;
-  return std::vector<double>(data, data + array->rows * array->columns);
+  return std::vector<double>(data, data + ElementCount(array));
 }
 
 }  // namespace ehost
@@ -113,7 +154,12 @@ using ehost::CurrentScope;
 extern "C" {
 
 size_t mxGetM(const mxArray *array) { return array->rows; }
-size_t mxGetN(const mxArray *array) { return array->columns; }
+// Under N-d arrays, every dimension after the first.
+size_t mxGetN(const mxArray *array) {
+  size_t columns = array->columns;
+  for (size_t extent : array->more) columns *= extent;
+  return columns;
+}
 double *mxGetPr(const mxArray *array) { return array->pr; }
 
 mxArray *mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity flag) {
@@ -123,23 +169,32 @@ mxArray *mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity flag) {
     size_t count = rows * columns;
     array->imaginary = std::calloc(count != 0 ? count : 1, 8);
   }
-  if (ehost::CallScope *scope = CurrentScope()) scope->arrays.insert(array);
-  return array;
+  return ehost::Track(array);
 }
 
 void mxSetM(mxArray *array, mwSize rows) { array->rows = rows; }
-void mxSetN(mxArray *array, mwSize columns) { array->columns = columns; }
+// Makes the array two-dimensional again, as the hosts do.
+void mxSetN(mxArray *array, mwSize columns) {
+  array->columns = columns;
+  array->more.clear();
+}
 void mxSetPr(mxArray *array, double *data) { array->pr = data; }
 
 double mxGetScalar(const mxArray *array) {
-  if (array->rows * array->columns == 0) return 0.0;
+  if (ehost::ElementCount(array) == 0) return 0.0;
   const std::string &c = array->className;
+  const void *data = array->pr;
   if (c == "double") return array->pr[0];
-  if (c == "single") return *reinterpret_cast<const float *>(array->own);
-  if (c == "int32") return *reinterpret_cast<const int32_t *>(array->own);
-  if (c == "char") return *reinterpret_cast<const uint16_t *>(array->own);
-  if (c == "function_handle") return 0.0;
-  return *reinterpret_cast<const uint8_t *>(array->own);
+  if (c == "single") return *static_cast<const float *>(data);
+  if (c == "int8") return *static_cast<const int8_t *>(data);
+  if (c == "int16") return *static_cast<const int16_t *>(data);
+  if (c == "uint16" || c == "char") return *static_cast<const uint16_t *>(data);
+  if (c == "int32") return *static_cast<const int32_t *>(data);
+  if (c == "uint32") return *static_cast<const uint32_t *>(data);
+  if (c == "int64") return static_cast<double>(*static_cast<const int64_t *>(data));
+  if (c == "uint64") return static_cast<double>(*static_cast<const uint64_t *>(data));
+  if (c == "uint8" || c == "logical") return *static_cast<const uint8_t *>(data);
+  return 0.0;  // function_handle, struct, cell
 }
 
 int mxGetString(const mxArray *array, char *buffer, mwSize length) {
@@ -147,7 +202,7 @@ int mxGetString(const mxArray *array, char *buffer, mwSize length) {
   buffer[0] = '\0';
   if (array->className != "char") return 1;
   const auto *chars = static_cast<const uint16_t *>(array->own);
-  size_t count = array->rows * array->columns;
+  size_t count = ehost::ElementCount(array);
   size_t copied = count < length - 1 ? count : length - 1;
   for (size_t i = 0; i < copied; ++i) buffer[i] = static_cast<char>(chars[i]);
   buffer[copied] = '\0';

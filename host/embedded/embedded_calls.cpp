@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <atomic>
 #include <map>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "embedded_host.h"
 #include "embedded_state.h"
@@ -27,11 +29,9 @@ bool echo = false;
 std::string captured;
 std::map<std::string, HostFunction> functions;
 std::map<std::string, Module> modules;
-
-[[noreturn]] void Fault(const char *what) {
-  std::fprintf(stderr, "embedded host: %s\n", what);
-  std::abort();
-}
+// Pending until the outermost call ends, as a real host handles a Ctrl-C
+// once control is back with it.
+std::atomic<bool> interruptPending{false};
 
 void ReleaseBlock(CallScope *scope, void *block) {
   scope->blocks.erase(block);
@@ -39,14 +39,37 @@ void ReleaseBlock(CallScope *scope, void *block) {
   --liveBlocks;
 }
 
+// The slots a call hands back: every slot it filled, when it filled all that
+// were asked for (slot 0 may stay empty when at most one was), each with an
+// array the call made.  The message of the first rule broken, or empty.
+std::string CheckSlots(const std::string &who, const std::vector<mxArray *> &slots,
+                       int outputCount) {
+  std::unordered_set<mxArray *> seen;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    std::string slot = std::to_string(k + 1);
+    if (slots[k] == nullptr) {
+      if (outputCount > 1 && k < static_cast<size_t>(outputCount))
+        return who + ": output " + slot + " of " + std::to_string(outputCount) +
+               " was not assigned";
+      continue;
+    }
+    if (CurrentScope()->arrays.count(slots[k]) == 0)
+      return "output " + slot + " holds an array that the call did not create";
+    if (!seen.insert(slots[k]).second) return "output " + slot + " repeats an earlier output";
+  }
+  return "";
+}
+
 // Runs `body` as one call and collects what a caller needs to know of it.
-CallResult RunScoped(const std::function<mxArray *()> &body) {
+// body fills the output slots; `who` names the callee in messages.
+CallResult RunScoped(const std::string &who, int outputCount,
+                     const std::function<void(std::vector<mxArray *> &)> &body) {
   CallResult result;
   size_t mark = captured.size();
   OpenScope();
-  mxArray *out = nullptr;
+  std::vector<mxArray *> slots;
   try {
-    out = body();
+    body(slots);
     result.ok = true;
   } catch (const HostError &error) {
     result.error = error.message;
@@ -55,16 +78,39 @@ CallResult RunScoped(const std::function<mxArray *()> &body) {
     // Under a real host this would take the whole process down.
     result.error = std::string("C++ exception escaped the module: ") + error.what();
   }
-  if (out != nullptr && CurrentScope()->arrays.count(out) == 0) {
-    result.ok = false;
-    result.error = "output slot 0 holds an array that the call did not create";
-    out = nullptr;
+  if (result.ok) {
+    std::string broken = CheckSlots(who, slots, outputCount);
+    if (!broken.empty()) {
+      result.ok = false;
+      result.error = broken;
+    }
   }
-  CloseScope(out != nullptr ? std::vector<mxArray *>{out} : std::vector<mxArray *>{});
-  if (out != nullptr && scopes.empty()) result.out.reset(out);
+  std::vector<mxArray *> keep;
+  if (result.ok)
+    for (mxArray *array : slots)
+      if (array != nullptr) keep.push_back(array);
+  CloseScope(keep);
+  if (result.ok && scopes.empty()) {
+    result.outs.resize(slots.size());
+    for (size_t k = 0; k < slots.size(); ++k) {
+      if (k == 0) result.out.reset(slots[k]);
+      else result.outs[k].reset(slots[k]);
+    }
+  }
   result.printed = captured.substr(mark);
-  if (scopes.empty()) captured.clear();
+  if (scopes.empty()) {
+    captured.clear();
+    interruptPending = false;
+  }
   return result;
+}
+
+// "areasum" of ".../areasum.so".
+std::string ModuleName(const std::string &path) {
+  size_t start = path.find_last_of('/');
+  start = start == std::string::npos ? 0 : start + 1;
+  size_t end = path.find('.', start);
+  return path.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // The most values NaN makes, far beyond what a test asks for.
@@ -138,15 +184,26 @@ CallScope *CurrentScope() { return scopes.empty() ? nullptr : scopes.back(); }
 
 void OpenScope() { scopes.push_back(new CallScope); }
 
+void ForgetBlock() { --liveBlocks; }
+
+[[noreturn]] void Fault(const std::string &what) {
+  std::fprintf(stderr, "embedded host: %s\n", what.c_str());
+  std::abort();
+}
+
+void RequestInterrupt() { interruptPending = true; }
+
+const mxArray *CallResult::Output(size_t slot) const {
+  if (slot == 0) return out.get();
+  return slot < outs.size() ? outs[slot].get() : nullptr;
+}
+
 void CloseScope(const std::vector<mxArray *> &keep) {
   CallScope *scope = scopes.back();
   scopes.pop_back();
   for (mxArray *array : keep) {
     scope->arrays.erase(array);
-    if (scope->blocks.erase(array->pr) != 0) {
-      array->adopted.push_back(array->pr);
-      --liveBlocks;  // now part of the array, released with it
-    }
+    AdoptBlocks(scope, array);
     if (CallScope *outer = CurrentScope()) outer->arrays.insert(array);
   }
   for (mxArray *array : scope->arrays) DestroyArray(array);
@@ -158,18 +215,15 @@ void CloseScope(const std::vector<mxArray *> &keep) {
 CallResult Call(const Module &module, const std::vector<const mxArray *> &inputs,
                 int outputCount) {
   std::vector<const mxArray *> in(inputs);
-  return RunScoped([&]() -> mxArray * {
-    std::vector<mxArray *> outputs(outputCount > 1 ? outputCount : 1, nullptr);
-    module.entry(outputCount, outputs.data(), static_cast<int>(in.size()), in.data());
-    return outputs[0];
+  return RunScoped(ModuleName(module.path), outputCount, [&](std::vector<mxArray *> &slots) {
+    // As many slots as asked for, and one when none is: the hosts' plhs.
+    slots.assign(outputCount > 1 ? outputCount : 1, nullptr);
+    module.entry(outputCount, slots.data(), static_cast<int>(in.size()), in.data());
   });
 }
 
 CallResult RunInCall(const std::function<void()> &body) {
-  return RunScoped([&]() -> mxArray * {
-    body();
-    return nullptr;
-  });
+  return RunScoped("", 0, [&](std::vector<mxArray *> &) { body(); });
 }
 
 void RegisterFunction(const std::string &name, HostFunction function) {
@@ -233,6 +287,8 @@ void mxFree(void *block) {
   }
   ehost::Fault("mxFree of a block that is not live in any open call");
 }
+
+bool EmbeddedHostInterruptPending(void) { return ehost::interruptPending; }
 
 int mexPrintf(const char *format, ...) {
   va_list args;

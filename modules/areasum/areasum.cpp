@@ -3,16 +3,15 @@
 // weights every sample first and integrates y or each row of y (a c-by-1
 // column).
 #include "area_arguments.h"
+#include "area_errors.h"
 #include "area_usage.h"
 #include "entry_guard.h"
+#include "failure.h"
 #include "host.h"
 #include "trapezoid.h"
 
 static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  if (inputCount != 2 && inputCount != 3) {
-    PrintAreaUsage();
-    mexErrMsgTxt("Incorrect number of input arguments!");
-  }
+  if (inputCount != 2 && inputCount != 3) FailCall(PrintAreaUsage, kAreaArgumentCount);
   const mxArray *weightArray = inputCount == 3 ? inputs[2] : nullptr;
   int32_t n = 0, c = 0;
   CheckAreaArguments(inputs[0], inputs[1], weightArray, &n, &c);
@@ -43,5 +42,5 @@ static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray 
 }
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded(AreasumEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded("areasum", AreasumEntry, outputCount, outputs, inputCount, inputs);
 }

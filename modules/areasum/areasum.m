@@ -17,6 +17,10 @@
 %
 %   An empty x or y gives 0, and so does a single sample.
 %
+%   Units: an area is in the unit of y times the unit of x, such as
+%   kBq/mL * min for a curve in kBq/mL sampled at times in minutes.  To
+%   compare areas, sample every curve at times in the same unit.
+%
 %   Errors, each raised after the usage text:
 %     "Incorrect number of input arguments!"      not 2 or 3 inputs
 %     "X must be a vector."                       x is a matrix
@@ -37,7 +41,7 @@
 %     areasum ([0; 1; 2], [1 0; 1 1; 1 2])   % [2 2], one area per column
 %     areasum ([0; 1; 2], [1 1 1; 0 1 2], [1; 1; 2])   % [2.5; 3], weighted rows
 %
-%   See also trapz.
+%   See also spanmean, convfit, trapz, cumtrapz.
 
 %!assert (areasum (0:0.5:4, (0:0.5:4) .^ 2), 21.5)
 %!assert (areasum ([0; 1; 2], [1 0; 1 1; 1 2]), [2 2])
@@ -45,3 +49,17 @@
 %!assert (areasum ([], [1 2]), 0)
 %!error <X must be a vector\.> areasum (ones (2), [1 2])
 %!error <X must be a real double array\.> areasum (int32 ([0 1 2]), [1 1 1])
+
+%!demo
+%! ## The area under a sampled curve: the trapezoids between the samples
+%! ## against the curve itself.  Drawn off screen where there is no display.
+%! t = 0:4;                                 # minutes
+%! y = t .^ 2;                              # kBq/mL
+%! a = areasum (t, y);                      # kBq/mL * min
+%! figure ("visible", merge (have_window_system (), "on", "off"));
+%! tt = linspace (0, 4, 201);
+%! plot (tt, tt .^ 2, "b-", t, y, "ro-");
+%! legend ("the curve", "the trapezoids' tops", "location", "northwest");
+%! xlabel ("time (min)");
+%! ylabel ("value (kBq/mL)");
+%! title (sprintf ("areasum: %g kBq/mL min (exact: %.4f)", a, 64 / 3));

@@ -2,8 +2,8 @@
 // sample times, measured values, frame starts, frame lengths), applied
 // before the fit starts.  On success *n is the start point's length and
 // *model points into the inputs' data, each field's count within what its
-// array holds and within the model's limits (conv_model.h); otherwise the
-// usage text is printed and the call ends with the rule's message.
+// array holds; otherwise the usage text is printed and the call ends with
+// the rule's message.
 #ifndef CURVETOOLS_CONV_ARGUMENTS_H
 #define CURVETOOLS_CONV_ARGUMENTS_H
 

@@ -18,7 +18,7 @@
 %     input     input curve, one value for each sample time
 %     times     sample times, ascending and equally spaced, at least two
 %     measured  measured frame values, at most one for each frame
-%     starts    frame start times, in ascending order, at most 8192 frames
+%     starts    frame start times, in ascending order
 %     lengths   frame lengths, one for each frame start
 %
 %   The result is a 1-by-n row, n the length of x0: the best point found.
@@ -26,6 +26,11 @@
 %   third coordinate raised to 0 if it is below.  So start with p2 >= 0:
 %   from a negative p2 every starting vertex lands on p2 = 0, and the fit
 %   cannot leave that plane.
+%
+%   Units: times, starts and lengths must be in one unit of time (all in
+%   minutes, say), and input and measured in one unit of value.  p1 and
+%   p0 are then per that unit of time (1/min), p2 has no unit, and the
+%   model curve is in the unit of the input.
 %
 %   Things to know:
 %   - The kernel uses the ABSOLUTE sample times: exp (-p1 * times(k)), not
@@ -48,7 +53,6 @@
 %     "Input samples must hold one value for each sample time."
 %     "Frame lengths must hold one value for each frame start."
 %     "Measured values must not outnumber the frames."
-%     "Frame starts must hold at most 8192 frames."
 %     "Start point must be a real double array." (or Input samples, Sample
 %       times, Measured values, Frame starts, Frame lengths): an integer,
 %       single, logical, char, complex or sparse argument is refused.
@@ -64,7 +68,7 @@
 %     p = convfit ([0.2 0.2 0.1], b, t, y, starts, lengths)
 %                                            % close to [0.3 0.1 0.05]
 %
-%   See also fminsearch, conv.
+%   See also simplexfit, spanmean, areasum, fminsearch, conv.
 
 %!shared t, b, starts, lengths, y
 %! t = 0:59;
@@ -77,3 +81,24 @@
 %!assert (convfit ([0.2 0.2 -1], b, t, y, starts, lengths)(3), 0)
 %!error <at least three values> convfit ([0.2 0.2], b, t, y, starts, lengths)
 %!error <Incorrect number of arguments\.> convfit ([0.2 0.2 0.1], b, t, y, starts)
+
+%!demo
+%! ## A fit to frame values: the measured frame values as bars over their
+%! ## frames, the model curve of the fit and the input curve.  The frame
+%! ## values are spanmean's means of the model with known parameters.
+%! ## Drawn off screen where there is no display.
+%! t = 0:59;                                # minutes, spacing 1
+%! b = 10000 * t .* exp (-t / 3);           # input curve, Bq/mL
+%! starts = [0 2 4 6 10 15 20 30 40 50];    # minutes
+%! lengths = diff ([starts 59]);
+%! model = @(p) p(1) * conv (b, exp (-p(2) * t))(1:60) + p(3) * b;
+%! measured = spanmean (t', model ([0.3 0.1 0.05])', starts, lengths)';
+%! p = convfit ([0.2 0.2 0.1], b, t, measured, starts, lengths);
+%! figure ("visible", merge (have_window_system (), "on", "off"));
+%! h = plot (t, b, "-", t, model (p), "b-", [starts; starts + lengths], [measured; measured], "r-");
+%! set (h(1), "color", [0.6 0.6 0.6]);
+%! set (h(3:end), "linewidth", 3);
+%! legend (h(1:3), "input curve", "fitted model curve", "frame values");
+%! xlabel ("time (min)");
+%! ylabel ("activity (Bq/mL)");
+%! title (sprintf ("convfit: p = [%.3f %.3f %.3f]", p(1:3)));

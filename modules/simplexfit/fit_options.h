@@ -4,18 +4,24 @@
 // 3 or more; may be null otherwise).  Both must be real, full double arrays;
 // the start point must hold a value for each of its n elements, n being its
 // larger dimension (an empty start point is 0-by-0), and the options must be
-// a vector.  On success *n, the evaluation cap and the two tolerances are
-// set and so is Verbose; otherwise the usage lines are printed, the call
-// ends with the rule's message, and Verbose is left as it was.
+// a vector.  On success *options holds n, the engine's settings and the
+// trace flag; otherwise the usage lines are printed and the call ends with
+// the rule's message.
 #ifndef CURVETOOLS_FIT_OPTIONS_H
 #define CURVETOOLS_FIT_OPTIONS_H
 
 #include <stdint.h>
 
 #include "host.h"
+#include "simplex.h"
+
+struct FitOptions {
+  int32_t n;
+  struct SimplexSettings settings;
+  bool trace;
+};
 
 void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inputCount,
-                 int32_t *n, int32_t *evaluationCap, double *coordinateTolerance,
-                 double *valueTolerance);
+                 struct FitOptions *options);
 
 #endif

@@ -1,12 +1,11 @@
-// The usage lines of simplexfit and the way its calls fail: the message is
-// copied into the call's message buffer (256 bytes from mxCalloc, taken by
-// TakeMessageBuffer at the start of every call) and raised from there after
-// the usage lines.  FailWithUsage never returns.
+// The usage lines of simplexfit and the way its calls fail: the usage
+// lines, then the error.  FailWithUsage never returns.
 #ifndef CURVETOOLS_FIT_USAGE_H
 #define CURVETOOLS_FIT_USAGE_H
 
+#include "failure.h"
+
 void PrintFitUsage(void);
-void TakeMessageBuffer(void);
-void FailWithUsage(const char *message);
+[[noreturn]] void FailWithUsage(const ModuleError &error);
 
 #endif

@@ -1,7 +1,8 @@
 #include "host_objective.h"
 
 #include "arguments.h"
-#include "simplex.h"
+#include "fit_errors.h"
+#include "failure.h"
 
 namespace {
 
@@ -9,35 +10,36 @@ namespace {
 char *ReadText(const mxArray *text) {
   size_t length = LongerSide(text);
   char *buffer = static_cast<char *>(mxCalloc(length + 2, 1));
-  if (buffer == nullptr) mexErrMsgTxt("Out of memory!");
+  if (buffer == nullptr) FailCall(nullptr, kFitOutOfMemory);
   mxGetString(text, buffer, length + 1);
   return buffer;
 }
 
 }  // namespace
 
-void NameHostFunction(HostCall *call, const mxArray *function) {
+void NameHostFunction(HostCall *call, const mxArray *function, bool trace) {
   if (mxIsChar(function)) {
     call->functionName = ReadText(function);
     call->arguments = call->list;
-    if (Verbose) mexPrintf("   Function name : %s\n", call->functionName);
+    if (trace) mexPrintf("   Function name : %s\n", call->functionName);
     return;
   }
   // A handle is called through feval, with the handle before the arguments.
   call->functionName = "feval";
   call->list[0] = const_cast<mxArray *>(function);
   call->arguments = call->list + 1;
-  if (Verbose) {
+  if (trace) {
     mxArray *text[1] = {nullptr};
     mexCallMATLAB(1, text, 1, &call->list[0], "func2str");
     mexPrintf("   Function name : %s\n", ReadText(text[0]));
   }
 }
 
-void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n) {
+void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n,
+                       bool trace) {
   // Input 4 is never read; inputs 5 ... follow the point.
   call->argumentCount = inputCount > 4 ? inputCount - 3 : 1;
-  if (Verbose) mexPrintf("Number of function arguments: %d\n", call->argumentCount);
+  if (trace) mexPrintf("Number of function arguments: %d\n", call->argumentCount);
   for (int i = 1; i < call->argumentCount; ++i)
     call->arguments[i] = const_cast<mxArray *>(inputs[i + 3]);
   call->callCount = call->argumentCount + static_cast<int>(call->arguments - call->list);
@@ -59,14 +61,16 @@ void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, 
 double HostObjective(double point[], void *context) {
   HostCall *call = static_cast<HostCall *>(context);
 #if defined(HAVE_OCTAVE)
-  CopyVector(mxGetPr(call->pointMatrix), point, call->n);
+  double *copy = mxGetPr(call->pointMatrix);
+  for (int32_t i = 0; i < call->n; ++i) copy[i] = point[i];
 #else
   // The host function reads the engine's own storage of the point.
   mxSetPr(call->pointMatrix, point);
 #endif
+  call->result[0] = nullptr;
   mexCallMATLAB(1, call->result, call->callCount, call->list, call->functionName);
   // Octave leaves the slot null, without an error, when the function gives
   // no value (an anonymous function around error (""), say).
-  if (call->result[0] == nullptr) mexErrMsgTxt("The function returned no value.");
+  if (call->result[0] == nullptr) FailCall(nullptr, kFitNoValue);
   return mxGetScalar(call->result[0]);
 }

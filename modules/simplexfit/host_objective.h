@@ -30,13 +30,15 @@ struct HostCall {
 
 // The function name buffer for input 1 given as text (the caller has
 // checked that it is text or a function handle), or "feval" with the
-// handle first in the list; prints the "Function name" trace line.
-void NameHostFunction(HostCall *call, const mxArray *function);
+// handle first in the list; prints the "Function name" trace line when
+// trace is set.
+void NameHostFunction(HostCall *call, const mxArray *function, bool trace);
 
 // The argument list of a call with inputCount inputs: the point matrix for
 // n coordinates, then inputs 5 ... inputCount; prints the trace line of the
-// argument count.
-void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n);
+// argument count when trace is set.
+void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n,
+                       bool trace);
 
 // The Objective: context is a HostCall whose result slot holds an array.
 double HostObjective(double point[], void *context);

@@ -3,6 +3,8 @@
 // with the downhill simplex, calling F(x, P1, ..., P10) on 1-by-n rows, and
 // returns the best point found as a 1-by-n row.
 #include "entry_guard.h"
+#include "failure.h"
+#include "fit_errors.h"
 #include "fit_options.h"
 #include "fit_usage.h"
 #include "host.h"
@@ -14,49 +16,53 @@ namespace {
 const int kMinInputs = 2;
 const int kMaxInputs = 14;
 
-void SimplexfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  TakeMessageBuffer();
-  if (inputCount < kMinInputs || inputCount > kMaxInputs)
-    FailWithUsage("Incorrect number of arguments.");
-  if (!mxIsChar(inputs[0]) && !mxIsClass(inputs[0], "function_handle"))
-    FailWithUsage("Argument 1 must be a function name or a function handle.");
+// The engine's trace goes to the host, on the calling thread.
+void PrintThroughHost(const char *text, void *) { mexPrintf("%s", text); }
 
-  int32_t n = 0, evaluationCap = 0;
-  double coordinateTolerance = 0, valueTolerance = 0;
-  ReadOptions(inputs[1], inputCount >= 3 ? inputs[2] : nullptr, inputCount, &n, &evaluationCap,
-              &coordinateTolerance, &valueTolerance);
-  if (Verbose) {
+void SimplexfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  if (inputCount < kMinInputs || inputCount > kMaxInputs) FailWithUsage(kFitArgumentCount);
+  if (!mxIsChar(inputs[0]) && !mxIsClass(inputs[0], "function_handle"))
+    FailWithUsage(kFitNotFunction);
+
+  FitOptions options;
+  ReadOptions(inputs[1], inputCount >= 3 ? inputs[2] : nullptr, inputCount, &options);
+  const int32_t n = options.n;
+  const bool trace = options.trace;
+  if (trace) {
     mexPrintf("Got the input arguments:\n");
     mexPrintf("   Number of vars: %d\n", n);
-    mexPrintf("   Max. Iteration: %d\n", evaluationCap);
-    mexPrintf("   Tolerance 1   : %lf\n", coordinateTolerance);
-    mexPrintf("   Tolerance 2   : %lf\n", valueTolerance);
+    mexPrintf("   Max. Iteration: %d\n", options.settings.evaluationCap);
+    mexPrintf("   Tolerance 1   : %lf\n", options.settings.coordinateTolerance);
+    mexPrintf("   Tolerance 2   : %lf\n", options.settings.valueTolerance);
   }
 
   HostCall call;
-  NameHostFunction(&call, inputs[0]);
-  ListHostArguments(&call, inputs, inputCount, n);
+  NameHostFunction(&call, inputs[0], trace);
+  ListHostArguments(&call, inputs, inputCount, n, trace);
 
-  const double *start = mxGetPr(inputs[1]);
-  SimplexTable table = AllocRowTable(n + 1, n + 1);
-  if (Verbose) mexPrintf("Getting the starting simplex.\n");
-  if (Verbose) mexPrintf("Creating a matrix for the function return.\n");
-  call.result[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
-  MakeStartingSimplex(start, n, HostObjective, &call, table);
+  // The engine's workspace and the best point in one block of the call's.
+  int64_t engineDoubles = SimplexWorkspaceDoubles(n);
+  void *block = mxCalloc(static_cast<size_t>(engineDoubles + n), sizeof(double));
+  if (block == nullptr) FailCall(nullptr, kFitOutOfMemory);
+  double *workspace = static_cast<double *>(block);
+  double *best = workspace + engineDoubles;
 
-  if (Verbose) mexPrintf("Minimizing the simplex.\n");
-  double *best = static_cast<double *>(mxCalloc(static_cast<size_t>(n), sizeof(double)));
-  if (best == nullptr && n > 0) mexErrMsgTxt("Out of memory!");
-  double bestValue = 0;
-  MinimizeSimplex(table, HostObjective, &call, n, evaluationCap, coordinateTolerance,
-                  valueTolerance, best, &bestValue);
+  if (trace) {
+    mexPrintf("Getting the starting simplex.\n");
+    mexPrintf("Creating a matrix for the function return.\n");
+  }
+  const SimplexObserver observer = {PrintThroughHost, nullptr};
+  SimplexResult result;
+  SimplexMinimize(mxGetPr(inputs[1]), n, HostObjective, &call, &options.settings, workspace,
+                  trace ? &observer : nullptr, best, &result);
 
   outputs[0] = mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL);
-  CopyVector(mxGetPr(outputs[0]), best, n);
+  double *row = mxGetPr(outputs[0]);
+  for (int32_t i = 0; i < n; ++i) row[i] = best[i];
 }
 
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded(SimplexfitEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded("simplexfit", SimplexfitEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -33,6 +33,11 @@
 %   reaches options(14); it is checked after each step, so up to n+1 more
 %   evaluations can be made.  Whether it converged shows only in the trace.
 %
+%   Units: both tolerances are absolute, not relative: options(2) is in the
+%   units of x (each coordinate in its own), options(3) in the unit of F's
+%   value.  Scale the problem so that a change of the tolerance means the
+%   same in every coordinate.
+%
 %   Errors, each raised after the two usage lines:
 %     "Incorrect number of arguments."   fewer than 2 or more than 14 inputs
 %     "Argument 3 must be a vector."     options is empty or a matrix
@@ -49,10 +54,28 @@
 %     x = simplexfit (@(x, a) sum ((x - a) .^ 2), [0 0], 0, [], [2 5])
 %     simplexfit (@(x) (x - 3) .^ 2, 1, [1 0.001 0.001]);   % with the trace
 %
-%   See also fminsearch.
+%   See also convfit, fminsearch, optimset.
 
 %!assert (simplexfit (@(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2, [-1.2 1]), [1 1], 1e-3)
 %!assert (simplexfit (@(x, a) sum ((x - a) .^ 2), [0 0], 0, [], [2 5]), [2 5], 1e-3)
 %!assert (size (simplexfit (@(x) sum (x .^ 2), ones (2, 3))), [1 3])
 %!error <Incorrect number of arguments\.> simplexfit ("F")
 %!error <Argument 3 must be a vector\.> simplexfit (@(x) x .^ 2, 1, [])
+
+%!demo
+%! ## The minimum of the Rosenbrock function from the usual start point,
+%! ## on contours of the function's logarithm.  Drawn off screen where there is
+%! ## no display.
+%! rosen = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;
+%! x = simplexfit (rosen, [-1.2 1]);
+%! [u, v] = meshgrid (linspace (-2, 2, 81), linspace (-1, 3, 81));
+%! f = 100 * (v - u .^ 2) .^ 2 + (1 - u) .^ 2;
+%! figure ("visible", merge (have_window_system (), "on", "off"));
+%! contour (u, v, log10 (f + 0.01), 20);
+%! hold on;
+%! h = plot (-1.2, 1, "ks", x(1), x(2), "r*", "markersize", 10);
+%! hold off;
+%! legend (h, "start", "minimum found");
+%! xlabel ("x(1)");
+%! ylabel ("x(2)");
+%! title (sprintf ("simplexfit: from [-1.2 1] to [%.4f %.4f]", x));

@@ -6,10 +6,11 @@
 
 #include "arguments.h"
 #include "entry_guard.h"
+#include "failure.h"
 #include "frames.h"
 #include "host.h"
-#include "lookup.h"
 #include "span_arguments.h"
+#include "span_errors.h"
 #include "span_usage.h"
 
 namespace {
@@ -23,28 +24,25 @@ double HostNaN() {
   const mxArray *value = result[0];
   bool holdsNaN = value != nullptr && IsRealDoubleArray(value) && mxGetM(value) > 0 &&
                   mxGetN(value) > 0 && std::isnan(mxGetPr(value)[0]);
-  if (!holdsNaN) mexErrMsgTxt("NaN did not return a NaN.");
+  if (!holdsNaN) FailCall(nullptr, kSpanNoNaN);
   return mxGetPr(value)[0];
 }
 
 void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  if (inputCount != 4) {
-    PrintSpanUsage();
-    mexErrMsgTxt("Incorrect number of input arguments");
-  }
+  if (inputCount != 4) FailCall(PrintSpanUsage, kSpanArgumentCount);
   int32_t n = 0, frames = 0;
   CheckSpanArguments(inputs[0], inputs[1], inputs[2], inputs[3], &n, &frames);
 
-  MissingValue = HostNaN();
+  const double missing = HostNaN();
 
   outputs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(frames), 1, mxREAL);
   // With no samples every frame is outside the curve and ts and y are not read.
   IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),
-               mxGetPr(inputs[3]), mxGetPr(outputs[0]));
+               mxGetPr(inputs[3]), missing, mxGetPr(outputs[0]));
 }
 
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded(SpanmeanEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded("spanmean", SpanmeanEntry, outputCount, outputs, inputCount, inputs);
 }

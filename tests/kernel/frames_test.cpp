@@ -24,6 +24,9 @@ using testbits::kNaN;
 using testbits::SameBits;
 using testbits::MarkedNaN;
 
+// The missing mark the tests pass to the frame routines.
+double MissingValue = kNaN;
+
 // Expected results: a number, any NaN, or MissingValue itself.
 const double kAnyNaN = kNaN;
 const double kMissing = -12345.678;
@@ -81,7 +84,7 @@ TEST(IntAllFrames, Cases) {
     std::vector<double> results(c.starts.size(), -99);
     IntAllFrames(static_cast<int32_t>(c.x.size()), c.x.data(), c.y.data(),
                  static_cast<int32_t>(c.starts.size()), c.starts.data(), c.lengths.data(),
-                 results.data());
+                 MissingValue, results.data());
     for (size_t i = 0; i < results.size(); ++i)
       ExpectResult(results[i], c.means[i], std::string(c.name) + ", frame " + std::to_string(i));
   }
@@ -90,8 +93,8 @@ TEST(IntAllFrames, Cases) {
 TEST(IntAllFrames, NoFramesWritesNothing) {
   const double x[] = {0, 1}, y[] = {1, 1}, starts[] = {0}, lengths[] = {1};
   double result = -99;
-  IntAllFrames(2, x, y, 0, starts, lengths, &result);
-  IntAllFrames(2, x, y, -1, starts, lengths, &result);
+  IntAllFrames(2, x, y, 0, starts, lengths, MissingValue, &result);
+  IntAllFrames(2, x, y, -1, starts, lengths, MissingValue, &result);
   EXPECT_EQ(result, -99);
 }
 
@@ -99,7 +102,7 @@ TEST(IntAllFrames, CurveWithoutSamplesGivesMissingValueUnread) {
   MissingValue = MarkedNaN();
   const double starts[] = {0, kNaN, -1}, lengths[] = {1, 1, kNaN};
   double results[] = {-99, -99, -99};
-  IntAllFrames(0, nullptr, nullptr, 3, starts, lengths, results);
+  IntAllFrames(0, nullptr, nullptr, 3, starts, lengths, MissingValue, results);
   for (double r : results) EXPECT_TRUE(SameBits(r, MissingValue));
 }
 
@@ -124,7 +127,7 @@ TEST(IntAllFrames, FramesWithManySamples) {
   for (const Row &row : rows) {
     double result = -99;
     testing::internal::CaptureStdout();
-    IntAllFrames(n, x.data(), row.y.data(), 1, &row.start, &row.length, &result);
+    IntAllFrames(n, x.data(), row.y.data(), 1, &row.start, &row.length, MissingValue, &result);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << row.name;
     EXPECT_EQ(result, row.mean) << row.name;
   }
@@ -152,7 +155,7 @@ TEST(IntOneFrame, CursorAndReturnedValue) {
   int32_t cursor = 0;
   for (const Step &step : steps) {
     double result = -99;
-    bool written = IntOneFrame(x, y, 4, &cursor, step.start, step.stop, &result);
+    bool written = IntOneFrame(x, y, 4, &cursor, step.start, step.stop, MissingValue, &result);
     EXPECT_EQ(written, step.written) << step.name;
     EXPECT_EQ(cursor, step.cursor) << step.name;
     if (!step.written) {
@@ -254,7 +257,8 @@ TEST(IntOneFrame, MatchesTheTrapezoidRuleOverThePointListBitForBit) {
       for (int i = 0; i < frames; ++i) {
         double stop = starts[i] + lengths[i];
         double got = -99, expected = -99;
-        bool written = IntOneFrame(x.data(), y.data(), n, &cursor, starts[i], stop, &got);
+        bool written =
+            IntOneFrame(x.data(), y.data(), n, &cursor, starts[i], stop, MissingValue, &got);
         bool referenceWritten = ReferenceOneFrame(x.data(), y.data(), n, &referenceCursor,
                                                   starts[i], stop, &expected);
         ASSERT_EQ(written, referenceWritten) << "n " << n << " round " << round << " frame " << i;
@@ -266,7 +270,8 @@ TEST(IntOneFrame, MatchesTheTrapezoidRuleOverThePointListBitForBit) {
 
       // IntAllFrames is that loop from a cursor of 0.
       std::vector<double> all(frames), one(frames);
-      IntAllFrames(n, x.data(), y.data(), frames, starts.data(), lengths.data(), all.data());
+      IntAllFrames(n, x.data(), y.data(), frames, starts.data(), lengths.data(), MissingValue,
+                   all.data());
       int32_t fresh = 0;
       for (int i = 0; i < frames; ++i)
         ReferenceOneFrame(x.data(), y.data(), n, &fresh, starts[i], starts[i] + lengths[i], &one[i]);

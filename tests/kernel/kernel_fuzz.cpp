@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <vector>
 
 #include "frames.h"
@@ -27,6 +28,8 @@
 #include "trapezoid.h"
 
 namespace {
+
+const double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 [[noreturn]] void Broken(const char *what) {
   std::fprintf(stderr, "kernel invariant broken: %s\n", what);
@@ -112,12 +115,12 @@ std::vector<double> CheckFrames(FuzzInput *in, int32_t n, const double *x, const
   auto start = Exact(starts);
   auto length = Exact(lengths);
   auto means = Exact(std::vector<double>(static_cast<size_t>(frames)));
-  IntAllFrames(n, x, y, frames, start.get(), length.get(), means.get());
+  IntAllFrames(n, x, y, frames, start.get(), length.get(), kMissing, means.get());
   if (ascending && n >= 1) {
     int32_t cursor = 0;
     for (int32_t i = 0; i < frames; ++i) {
       double one = 0;
-      IntOneFrame(x, y, n, &cursor, start[i], start[i] + length[i], &one);
+      IntOneFrame(x, y, n, &cursor, start[i], start[i] + length[i], kMissing, &one);
       if (!SameBits(one, means[i])) Broken("IntAllFrames and IntOneFrame disagree");
     }
   }
@@ -136,11 +139,11 @@ void CheckLookups(FuzzInput *in, int32_t n, const double *x, const double *y, bo
   }
   auto query = Exact(queries);
   auto out = Exact(std::vector<double>(static_cast<size_t>(count)));
-  LinearLookup(x, y, query.get(), out.get(), n, count);
+  LinearLookup(x, y, query.get(), out.get(), n, count, kMissing);
   if (!ascending) return;
   for (int32_t i = 0; i < count; ++i) {
     int32_t hint = TakeCount(in, 50) - 5;
-    double again = LookupFromHint(x, y, n, query[i], &hint);
+    double again = LookupFromHint(x, y, n, query[i], &hint, kMissing);
     if (!SameBits(again, out[i])) Broken("a lookup depends on its hint");
     double q = query[i];
     if (!bounded || n < 2 || !(q > x[0] && q < x[n - 1])) continue;

@@ -21,6 +21,9 @@ using testbits::MarkedNaN;
 
 const double kInf = std::numeric_limits<double>::infinity();
 
+// The missing mark the tests pass to the lookup.
+double MissingValue = std::numeric_limits<double>::quiet_NaN();
+
 // The lookup as first described: a scan from the first sample for every query.
 void ReferenceLookup(const double x[], const double y[], const double queries[], double out[],
                      int32_t n, int32_t count) {
@@ -69,7 +72,8 @@ TEST(LinearLookup, Cases) {
   };
   for (const LookupCase &c : table) {
     double out = -99;
-    LinearLookup(c.x.data(), c.y.data(), &c.query, &out, static_cast<int32_t>(c.x.size()), 1);
+    LinearLookup(c.x.data(), c.y.data(), &c.query, &out, static_cast<int32_t>(c.x.size()), 1,
+                 MissingValue);
     if (c.missing)
       EXPECT_TRUE(SameBits(out, MissingValue)) << c.name << ": " << out;
     else if (std::isnan(c.value))
@@ -83,7 +87,7 @@ TEST(LinearLookup, CountBelowOneWritesNothing) {
   const double x[] = {0, 1}, y[] = {2, 3}, q[] = {0.5};
   for (int32_t count : {0, -3}) {
     double out = -99;
-    LinearLookup(x, y, q, &out, 2, count);
+    LinearLookup(x, y, q, &out, 2, count, MissingValue);
     EXPECT_EQ(out, -99) << count;
   }
 }
@@ -92,7 +96,7 @@ TEST(LinearLookup, EmptyCurveGivesMissingValueUnread) {
   MissingValue = MarkedNaN();
   const double q[] = {0, kNaN};
   double out[] = {-99, -99};
-  LinearLookup(nullptr, nullptr, q, out, 0, 2);
+  LinearLookup(nullptr, nullptr, q, out, 0, 2, MissingValue);
   EXPECT_TRUE(SameBits(out[0], MissingValue));
   EXPECT_TRUE(SameBits(out[1], MissingValue));
 }
@@ -127,7 +131,7 @@ TEST(LinearLookup, MatchesTheLinearSearchBitForBit) {
 
       const int32_t count = static_cast<int32_t>(queries.size());
       std::vector<double> got(count), expected(count);
-      LinearLookup(x.data(), y.data(), queries.data(), got.data(), n, count);
+      LinearLookup(x.data(), y.data(), queries.data(), got.data(), n, count, MissingValue);
       ReferenceLookup(x.data(), y.data(), queries.data(), expected.data(), n, count);
       for (int32_t i = 0; i < count; ++i)
         ASSERT_TRUE(SameBits(got[i], expected[i]))
@@ -149,7 +153,7 @@ TEST(LookupFromHint, AnyHintGivesTheSameValue) {
     ReferenceLookup(x, y, &q, &expected, n, 1);
     for (int32_t hint = -2; hint <= n + 2; ++hint) {
       int32_t h = hint;
-      double got = LookupFromHint(x, y, n, q, &h);
+      double got = LookupFromHint(x, y, n, q, &h, MissingValue);
       EXPECT_TRUE(SameBits(got, expected)) << "query " << q << " hint " << hint;
       EXPECT_GE(h, 1);
       EXPECT_LE(h, n - 1);

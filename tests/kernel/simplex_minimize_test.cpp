@@ -1,7 +1,7 @@
 // The simplex iteration: the exact sequence of evaluated points, the step
 // each iteration takes (read from the trace), the evaluation counter, the
 // ties and NaN values at every test, the cap and converged exits, the trace
-// text, and refused trial vectors.
+// text, the counts and the exit reason, and the workspace the fit stays in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "embedded_host.h"
 #include "simplex.h"
 #include "simplex_recorder.h"
 
@@ -17,7 +16,10 @@ namespace {
 
 using simplextest::Record;
 using simplextest::Recorder;
+using simplextest::NewTable;
 using simplextest::RunTraced;
+using simplextest::Settings;
+using simplextest::Trace;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -38,6 +40,7 @@ struct Outcome {
   std::vector<double> best;
   double bestValue = kNaN;
   std::string printed;  // the trace of MinimizeSimplex alone
+  SimplexResult result;
 };
 
 // Builds the starting simplex around start and minimises from it.
@@ -49,12 +52,13 @@ Outcome Minimize(const std::vector<double> &start, Recorder recorder, int32_t ca
   run.recorder.n = n;
   run.best.assign(n, kNaN);
   std::string printed = RunTraced([&] {
-    SimplexTable table = AllocRowTable(n + 1, n + 1);
-    Verbose = 0;
-    MakeStartingSimplex(start.data(), n, Record, &run.recorder, table);
-    Verbose = 1;
-    MinimizeSimplex(table, Record, &run.recorder, n, cap, coordinateTolerance, valueTolerance,
-                    run.best.data(), &run.bestValue);
+    double *trial = nullptr;
+    SimplexTable table = NewTable(n, &trial);
+    MakeStartingSimplex(start.data(), n, Record, &run.recorder, table, nullptr);
+    SimplexSettings settings = Settings(cap, coordinateTolerance, valueTolerance);
+    MinimizeSimplex(table, Record, &run.recorder, n, &settings, trial, Trace(), run.best.data(),
+                    &run.result);
+    run.bestValue = run.result.bestValue;
     for (int32_t i = 0; i <= n; ++i) run.rows.emplace_back(table[i], table[i] + n + 1);
   });
   run.printed = printed;
@@ -172,11 +176,14 @@ TEST(MinimizeSimplex, ShrinkEvaluatesEachRowInItsOwnStorage) {
   const double start[] = {1, 2, 3};
   RunTraced(
       [&] {
-        SimplexTable table = AllocRowTable(4, 4);
-        MakeStartingSimplex(start, 3, Record, &recorder, table);
+        double *trial = nullptr;
+        SimplexTable table = NewTable(3, &trial);
+        MakeStartingSimplex(start, 3, Record, &recorder, table, nullptr);
         double *rows[] = {table[0], table[1], table[2], table[3]};
-        double best[3], value;
-        MinimizeSimplex(table, Record, &recorder, 3, 5, 0, 0, best, &value);
+        double best[3];
+        SimplexSettings settings = Settings(5, 0, 0);
+        SimplexResult result;
+        MinimizeSimplex(table, Record, &recorder, 3, &settings, trial, nullptr, best, &result);
         ASSERT_EQ(recorder.storage.size(), 9u);  // reflect, contract, 2 rows, worst
         EXPECT_EQ(recorder.storage[6], rows[1]);
         EXPECT_EQ(recorder.storage[7], rows[2]);
@@ -261,30 +268,87 @@ TEST(MinimizeSimplex, ConvergesOnASmoothBowl) {
   EXPECT_EQ(run.printed.find("Maximum number"), std::string::npos);
 }
 
-TEST(MinimizeSimplex, RefusedTrialVectorEndsTheCallWithOutOfMemory) {
-  for (long successes = 0; successes <= 7; ++successes) {
-    Recorder recorder = Scripted({1, 2, 3, 1.5});
-    recorder.n = 2;
-    const double start[] = {1, 1};
-    double best[2] = {0, 0}, value = 0;
-    bool finished = false;
-    ehost::CallResult result = ehost::RunInCall([&] {
-      SimplexTable table = AllocRowTable(3, 3);
-      MakeStartingSimplex(start, 2, Record, &recorder, table);
-      ehost::LimitAllocations(successes);
-      MinimizeSimplex(table, Record, &recorder, 2, 4, 0, 0, best, &value);
-      finished = true;
-    });
-    ehost::LimitAllocations(-1);
-    if (successes < 7) {
-      EXPECT_EQ(result.error, "Out of memory!") << successes;
-      EXPECT_FALSE(finished) << successes;
-      EXPECT_EQ(recorder.points.size(), 3u) << successes;  // no trial point evaluated
-    } else {
-      EXPECT_TRUE(result.ok) << result.error;
-      EXPECT_EQ(recorder.points.size(), 4u);
+struct CountCase {
+  const char *name;
+  std::vector<double> start;
+  int32_t evaluationCap, iterationCap;
+  double tolerance;
+  SimplexExit exit;
+  int32_t evaluations, iterations;
+};
+
+// The counts the result reports are those the trace and the recorder see.
+TEST(SimplexMinimize, ReportsCountsAndWhatStoppedIt) {
+  const std::vector<CountCase> table = {
+      {"converged at once", {1}, 10, INT32_MAX, 0.5, SimplexExitConverged, 2, 0},
+      {"evaluation cap", {1}, 6, INT32_MAX, 1e-12, SimplexExitCap, 6, 2},
+      {"iteration cap", {1, 1}, 1000, 3, 1e-12, SimplexExitCap, -1, 3},
+      {"cap below the start", {1, 1}, 2, INT32_MAX, 1e-12, SimplexExitCap, 3, 0},
+  };
+  for (const CountCase &c : table) {
+    Recorder square;
+    square.n = static_cast<int32_t>(c.start.size());
+    square.value = [](double x[]) { return x[0] * x[0]; };
+    std::vector<double> workspace(static_cast<size_t>(SimplexWorkspaceDoubles(square.n)));
+    std::vector<double> best(c.start.size());
+    SimplexSettings settings = Settings(c.evaluationCap, c.tolerance, c.tolerance);
+    settings.iterationCap = c.iterationCap;
+    SimplexResult result;
+    SimplexMinimize(c.start.data(), square.n, Record, &square, &settings, workspace.data(),
+                    nullptr, best.data(), &result);
+    EXPECT_EQ(result.exit, c.exit) << c.name;
+    EXPECT_EQ(result.evaluations, static_cast<int32_t>(square.points.size())) << c.name;
+    if (c.evaluations >= 0) {
+      EXPECT_EQ(result.evaluations, c.evaluations) << c.name;
     }
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, 0) << successes;
+    EXPECT_EQ(result.iterations, c.iterations) << c.name;
+    EXPECT_EQ(best[0] * best[0], result.bestValue) << c.name;
+  }
+}
+
+TEST(SimplexMinimize, StopsBetweenIterationsWhenAsked) {
+  Recorder bowl;
+  bowl.n = 2;
+  int32_t stop = 0;
+  bowl.value = [&](double x[]) {
+    if (bowl.points.size() == 10) __atomic_store_n(&stop, 1, __ATOMIC_RELAXED);
+    return x[0] * x[0] + x[1] * x[1];
+  };
+  std::vector<double> workspace(static_cast<size_t>(SimplexWorkspaceDoubles(2)));
+  double start[] = {3, 4}, best[2];
+  SimplexSettings settings = Settings(100000, 0, 0);
+  settings.stopRequest = &stop;
+  SimplexResult result;
+  SimplexMinimize(start, 2, Record, &bowl, &settings, workspace.data(), nullptr, best, &result);
+  EXPECT_EQ(result.exit, SimplexExitStopped);
+  EXPECT_LE(result.evaluations, 10 + 3);  // the iteration under way ends first
+}
+
+// A whole fit lives in exactly the workspace the engine asks for: a guard
+// behind it stays as it was, and the result equals the steps run by hand.
+TEST(SimplexMinimize, StaysInItsWorkspaceAndMatchesItsSteps) {
+  for (int32_t n : {1, 2, 5}) {
+    Recorder bowl;
+    bowl.n = n;
+    bowl.value = [n](double x[]) {
+      double sum = 0;
+      for (int32_t i = 0; i < n; ++i) sum = sum + (x[i] - i) * (x[i] - i) * (i + 1.5);
+      return sum;
+    };
+    std::vector<double> start(static_cast<size_t>(n), 2.385);
+    const double kGuard = -9.5;
+    size_t size = static_cast<size_t>(SimplexWorkspaceDoubles(n));
+    std::vector<double> workspace(size + 8, kGuard), best(static_cast<size_t>(n));
+    SimplexSettings settings = Settings(500, 1e-9, 1e-9);
+    SimplexResult result;
+    SimplexMinimize(start.data(), n, Record, &bowl, &settings, workspace.data(), nullptr,
+                    best.data(), &result);
+    for (size_t k = size; k < workspace.size(); ++k) EXPECT_EQ(workspace[k], kGuard) << n;
+
+    Outcome run = Minimize(start, bowl, 500, 1e-9, 1e-9);
+    EXPECT_EQ(run.best, best) << n;
+    EXPECT_EQ(run.bestValue, result.bestValue) << n;
+    EXPECT_EQ(run.result.evaluations, result.evaluations) << n;
   }
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bits.h"
-#include "embedded_host.h"
 #include "simplex.h"
 #include "simplex_recorder.h"
 
@@ -22,50 +21,29 @@ using testbits::SameBits;
 
 using simplextest::Record;
 using simplextest::Recorder;
+using simplextest::NewTable;
 using simplextest::RunTraced;
+using simplextest::Trace;
 
-TEST(AllocRowTable, RowsAreZeroFilledAndSeparate) {
-  RunTraced([] {
-    double **table = AllocRowTable(3, 4);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 4; ++j) EXPECT_EQ(table[i][j], 0.0) << i << "," << j;
-    // Writing every double of one row leaves the others alone.
-    for (int j = 0; j < 4; ++j) table[1][j] = 2.385;
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(table[0][j] + table[2][j], 0.0);
-  });
-  // The host takes every block back when the call ends.
-  EXPECT_EQ(ehost::CurrentCounts().liveBlocks, 0);
-}
-
-TEST(AllocRowTable, EveryRefusedBlockEndsTheCallWithOutOfMemory) {
-  // One block of pointers, then one per row: refusing any of the four must
-  // end the call, and nothing after the failure runs.
-  for (long successes = 0; successes <= 4; ++successes) {
-    bool finished = false;
-    ehost::LimitAllocations(successes);
-    ehost::CallResult result = ehost::RunInCall([&] {
-      AllocRowTable(3, 2);
-      finished = true;
-    });
-    ehost::LimitAllocations(-1);
-    if (successes < 4) {
-      EXPECT_FALSE(result.ok) << successes;
-      EXPECT_EQ(result.error, "Out of memory!") << successes;
-      EXPECT_EQ(result.printed, "") << successes;
-      EXPECT_FALSE(finished) << successes;
-    } else {
-      EXPECT_TRUE(result.ok) << result.error;
-    }
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, 0) << successes;
-  }
-}
-
-TEST(AllocRowTable, NoRowsForACountOfZeroOrLess) {
-  for (int32_t rows : {0, -2}) {
-    ehost::LimitAllocations(1);  // the pointer block only
-    ehost::CallResult result = ehost::RunInCall([&] { AllocRowTable(rows, 3); });
-    ehost::LimitAllocations(-1);
-    EXPECT_TRUE(result.ok) << rows << ": " << result.error;
+TEST(LayOutSimplexTable, RowsAndTrialVectorsFillTheWorkspaceWithoutOverlap) {
+  for (int32_t n : {0, 1, 3, 7}) {
+    std::vector<double> block(static_cast<size_t>(SimplexWorkspaceDoubles(n)) + 1, -3.5);
+    double *trial = nullptr;
+    SimplexTable table = LayOutSimplexTable(block.data(), n, &trial);
+    // Every row and every trial double written once: each lies inside the
+    // block, after the row pointers, and none shares a slot with another.
+    std::vector<int> uses(block.size(), 0);
+    auto mark = [&](const double *p) {
+      ptrdiff_t at = p - block.data();
+      ASSERT_GE(at, n + 1) << n;
+      ASSERT_LT(at, static_cast<ptrdiff_t>(block.size()) - 1) << n;
+      ++uses[static_cast<size_t>(at)];
+    };
+    for (int32_t i = 0; i <= n; ++i)
+      for (int32_t j = 0; j <= n; ++j) mark(&table[i][j]);
+    for (int32_t k = 0; k < 7 * n; ++k) mark(&trial[k]);
+    for (size_t k = static_cast<size_t>(n) + 1; k + 1 < block.size(); ++k)
+      EXPECT_EQ(uses[k], 1) << "n " << n << ", slot " << k;
   }
 }
 
@@ -93,9 +71,9 @@ TEST(MakeStartingSimplex, VerticesAroundTheStartPointInOrderOfEvaluation) {
   recorder.script = {4, 1, 3, 2};
   RunTraced(
       [&] {
-        SimplexTable table = AllocRowTable(4, 4);
+        SimplexTable table = NewTable(3);
         double *rows[4] = {table[0], table[1], table[2], table[3]};
-        MakeStartingSimplex(start, 3, Record, &recorder, table);
+        MakeStartingSimplex(start, 3, Record, &recorder, table, Trace());
 
         ASSERT_EQ(recorder.points.size(), 4u);
         for (int j = 0; j < 4; ++j) {
@@ -136,8 +114,8 @@ TEST(MakeStartingSimplex, WhatCountsAsAZeroCoordinate) {
     recorder.script = {1, 2};
     RunTraced(
         [&] {
-          SimplexTable simplex = AllocRowTable(2, 2);
-          MakeStartingSimplex(&c.start, 1, Record, &recorder, simplex);
+          SimplexTable simplex = NewTable(1);
+          MakeStartingSimplex(&c.start, 1, Record, &recorder, simplex, Trace());
         },
         false);
     ASSERT_EQ(recorder.points.size(), 2u) << c.name;
@@ -159,8 +137,8 @@ TEST(MakeStartingSimplex, KeepsWhatTheObjectiveWroteIntoTheRow) {
   };
   RunTraced(
       [&] {
-        SimplexTable table = AllocRowTable(3, 3);
-        MakeStartingSimplex(start, 2, Record, &recorder, table);
+        SimplexTable table = NewTable(2);
+        MakeStartingSimplex(start, 2, Record, &recorder, table, Trace());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(table[i][1], 0.0) << i;
       },
       false);
@@ -171,8 +149,8 @@ TEST(MakeStartingSimplex, NoCoordinatesOneEvaluation) {
   recorder.script = {2.385};
   RunTraced(
       [&] {
-        SimplexTable table = AllocRowTable(1, 1);
-        MakeStartingSimplex(nullptr, 0, Record, &recorder, table);
+        SimplexTable table = NewTable(0);
+        MakeStartingSimplex(nullptr, 0, Record, &recorder, table, Trace());
         EXPECT_EQ(table[0][0], 2.385);
         EXPECT_TRUE(SimplexConverged(table, 0, -1, -1));
       },
@@ -203,8 +181,8 @@ TEST(MakeStartingSimplex, TraceWhenVerboseAndSilenceOtherwise) {
     const double start = 5;
     std::string printed = RunTraced(
         [&] {
-          SimplexTable table = AllocRowTable(2, 2);
-          MakeStartingSimplex(&start, 1, Record, &recorder, table);
+          SimplexTable table = NewTable(1);
+          MakeStartingSimplex(&start, 1, Record, &recorder, table, Trace());
         },
         verbose);
     EXPECT_EQ(printed, verbose ? expected : "");
@@ -217,8 +195,8 @@ TEST(MakeStartingSimplex, TraceOfAZeroCoordinate) {
   recorder.script = {1, 2};
   const double start = 0;
   std::string printed = RunTraced([&] {
-    SimplexTable table = AllocRowTable(2, 2);
-    MakeStartingSimplex(&start, 1, Record, &recorder, table);
+    SimplexTable table = NewTable(1);
+    MakeStartingSimplex(&start, 1, Record, &recorder, table, Trace());
   });
   EXPECT_NE(printed.find("Comparing element (1,0) to zero.\nSet it equal to 0.1.\n"
                          "Get the function value for this vertex.\n"),
@@ -247,7 +225,7 @@ TEST(SortSimplex, OrdersRowPointersByValue) {
     int32_t n = static_cast<int32_t>(c.values.size()) - 1;
     RunTraced(
         [&] {
-          SimplexTable simplex = AllocRowTable(n + 1, n + 1);
+          SimplexTable simplex = NewTable(n);
           std::vector<double *> rows(simplex, simplex + n + 1);
           for (int32_t i = 0; i <= n; ++i) {
             simplex[i][0] = i;
@@ -289,7 +267,7 @@ TEST(SimplexConverged, EveryRowAgainstRowZeroStrictly) {
   for (const ConvergedCase &c : table) {
     RunTraced(
         [&] {
-          SimplexTable simplex = AllocRowTable(3, 3);
+          SimplexTable simplex = NewTable(2);
           for (int i = 0; i < 3; ++i) CopyVector(simplex[i], c.rows[i].data(), 3);
           EXPECT_EQ(SimplexConverged(simplex, 2, c.coordinateTolerance, c.valueTolerance),
                     c.converged)
@@ -302,12 +280,12 @@ TEST(SimplexConverged, EveryRowAgainstRowZeroStrictly) {
 TEST(PrintSimplex, VerticesThenValuesInFixedNotation) {
   std::string printed = RunTraced(
       [] {
-        SimplexTable table = AllocRowTable(3, 3);
+        SimplexTable table = NewTable(2);
         const double rows[3][3] = {{1.5, -2.385, 0.1}, {1e6, 1e-7, -0.5}, {kNaN, -0.0, 2}};
         for (int i = 0; i < 3; ++i) CopyVector(table[i], rows[i], 3);
-        PrintSimplex(table, 2);
+        PrintSimplex(table, 2, simplextest::Always());
       },
-      false);  // prints whatever Verbose says
+      false);  // prints to its observer, traced or not
   EXPECT_EQ(printed,
             "Vertices:\n"
             "1.500000  -2.385000  \n"

@@ -169,6 +169,6 @@ function t = convfit_calls ()
        @() convfit ([1 2 3], 1, 0, 8.5, 0, 2), true;
        @() convfit ([1 2 3], 1:2, 0:2, 8.5, 0, 2), true;
        @() convfit ([1 2 3], 1:3, 0:2, [8.5 1], 0, 2), true;
-       @() convfit ([1 2 3], 1:3, 0:2, 8.5, zeros (1, 8193), zeros (1, 8193)), true;
+       @() convfit ([1 2 3], 1:3, 0:2, 8.5, zeros (1, 3), zeros (1, 2)), true;
        @() convfit ([1 2 3], 1:3, 0:2, 8.5, sparse (0), 2), true};
 endfunction

@@ -39,7 +39,8 @@ struct ErrorCase {
   const char *message;
 };
 
-// Each call must end with its message after exactly `usage`, hand back no
+// Each call must end with its message and a curvetools:<module>: identifier
+// after exactly `usage`, hand back no
 // output and leave no block or array of its own behind.
 inline void ExpectRejected(const std::string &module, const std::vector<ErrorCase> &cases,
                            const std::string &usage) {
@@ -50,6 +51,9 @@ inline void ExpectRejected(const std::string &module, const std::vector<ErrorCas
       ehost::CallResult result = CallBuilt(module, inputs);
       EXPECT_FALSE(result.ok) << c.name;
       EXPECT_EQ(result.error, c.message) << c.name;
+      // Every error names its module in its identifier.
+      EXPECT_EQ(result.errorId.rfind("curvetools:" + module + ":", 0), 0u)
+          << c.name << ": " << result.errorId;
       EXPECT_EQ(result.printed, usage) << c.name;
       EXPECT_EQ(result.out, nullptr) << c.name;
     }

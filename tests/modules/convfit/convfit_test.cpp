@@ -172,11 +172,11 @@ TEST(Convfit, ResultIsAlwaysARowInSlotZero) {
          return SmallArgs(Row({2, 0.5, 1, 7}));
        },
        1, 4, false},
-      // The limits themselves are accepted.
-      {"8192 frames",
+      // Frame means live in the fit's workspace: no cap on the frames.
+      {"20000 frames",
        [] {
-         return Args(Row({2, 0.5, 1}), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Matrix(1, 8192),
-                     Matrix(1, 8192, std::vector<double>(8192, 2.0)));
+         return Args(Row({2, 0.5, 1}), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Matrix(1, 20000),
+                     Matrix(1, 20000, std::vector<double>(20000, 2.0)));
        },
        1, 3, false},
       {"no measured values",
@@ -275,12 +275,6 @@ TEST(Convfit, RejectedCallsPrintTheUsageAndTheirMessage) {
          return Args(start(), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5, 1}), Row({0}), Row({2}));
        },
        "Measured values must not outnumber the frames."},
-      {"8193 frames",
-       [&] {
-         return Args(start(), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Matrix(1, 8193),
-                     Matrix(1, 8193));
-       },
-       "Frame starts must hold at most 8192 frames."},
   };
   moduletest::ExpectRejected("convfit", table, kUsage);
 }

@@ -61,7 +61,8 @@
 %!error <Input samples must hold one value for each sample time\.> convfit ([1 2 3], 1:2, 0:2, 8.5, 0, 2)
 %!error <Frame lengths must hold one value for each frame start\.> convfit ([1 2 3], 1:3, 0:2, 8.5, [0 1], 2)
 %!error <Measured values must not outnumber the frames\.> convfit ([1 2 3], 1:3, 0:2, [8.5 1], 0, 2)
-%!error <Frame starts must hold at most 8192 frames\.> convfit ([1 2 3], 1:3, 0:2, 8.5, zeros (1, 8193), zeros (1, 8193))
+## No cap on the number of frames.
+%!assert (size (convfit ([1 2 3], 1:3, 0:2, 8.5, zeros (1, 8193), 2 * ones (1, 8193))), [1 3])
 
 ## Arguments that are not real, full double arrays are rejected unread.
 %!error <Start point must be a real double array\.> convfit (int32 ([1 2 3]), 1:3, 0:2, 8.5, 0, 2)

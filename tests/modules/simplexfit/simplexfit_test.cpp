@@ -12,6 +12,7 @@
 
 #include "module_test.h"
 #include "simplex.h"
+#include "simplex_steps.h"
 
 namespace {
 
@@ -67,25 +68,30 @@ struct EngineRun {
   std::vector<double> best;
   std::string startTrace, minimizeTrace;
 };
+void AppendTrace(const char *text, void *context) {
+  *static_cast<std::string *>(context) += text;
+}
+
 EngineRun RunEngine(const std::vector<double> &start, int32_t cap, double tolerance1,
                     double tolerance2, bool verbose) {
   EngineRun run;
   int32_t n = static_cast<int32_t>(start.size());
   run.best.assign(n, kNaN);
-  Verbose = verbose ? 1 : 0;
-  ehost::CallResult result = ehost::RunInCall([&] {
-    SimplexTable table = AllocRowTable(n + 1, n + 1);
-    MakeStartingSimplex(start.data(), n, RosenbrockObjective, nullptr, table);
-    mexPrintf("|");  // no trace line holds this
-    double value = 0;
-    MinimizeSimplex(table, RosenbrockObjective, nullptr, n, cap, tolerance1, tolerance2,
-                    run.best.data(), &value);
-  });
-  Verbose = 0;
-  EXPECT_TRUE(result.ok) << result.error;
-  size_t split = result.printed.find('|');
-  run.startTrace = result.printed.substr(0, split);
-  run.minimizeTrace = result.printed.substr(split + 1);
+  std::string printed;
+  const SimplexObserver observer = {AppendTrace, &printed};
+  const SimplexObserver *trace = verbose ? &observer : nullptr;
+  std::vector<double> workspace(static_cast<size_t>(SimplexWorkspaceDoubles(n)));
+  double *trial = nullptr;
+  SimplexTable table = LayOutSimplexTable(workspace.data(), n, &trial);
+  MakeStartingSimplex(start.data(), n, RosenbrockObjective, nullptr, table, trace);
+  printed += "|";  // no trace line holds this
+  SimplexSettings settings = {cap, INT32_MAX, tolerance1, tolerance2, nullptr};
+  SimplexResult result;
+  MinimizeSimplex(table, RosenbrockObjective, nullptr, n, &settings, trial, trace,
+                  run.best.data(), &result);
+  size_t split = printed.find('|');
+  run.startTrace = printed.substr(0, split);
+  run.minimizeTrace = printed.substr(split + 1);
   return run;
 }
 
@@ -360,19 +366,26 @@ TEST_F(Simplexfit, FailingHostFunctionEndsTheCall) {
 }
 
 TEST_F(Simplexfit, EveryRefusedBlockEndsTheCallWithOutOfMemory) {
-  // Message buffer, name, table pointers and 3 rows, best point, 7 trial
-  // vectors: 14 blocks for n = 2.
-  for (long successes = 0; successes <= 14; ++successes) {
+  // A call takes a few blocks up front, none per evaluation: refusing any of
+  // them ends the call with the message, and leaves nothing behind; from
+  // some small count on, every call succeeds.
+  long firstSuccess = -1;
+  for (long successes = 0; successes <= 20; ++successes) {
+    ehost::Counts before = ehost::CurrentCounts();
     ehost::LimitAllocations(successes);
     ehost::CallResult result = Call(Args(Text("rosen"), Row({-1.2, 1})));
     ehost::LimitAllocations(-1);
-    if (successes < 14) {
-      EXPECT_FALSE(result.ok) << successes;
-      EXPECT_EQ(result.error, "Out of memory!") << successes;
+    if (result.ok) {
+      if (firstSuccess < 0) firstSuccess = successes;
     } else {
-      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_LT(firstSuccess, 0) << "refused after success at " << successes;
+      EXPECT_EQ(result.error, "Out of memory!") << successes;
+      EXPECT_EQ(result.errorId, "curvetools:simplexfit:outOfMemory") << successes;
     }
+    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before.liveBlocks) << successes;
   }
+  EXPECT_GE(firstSuccess, 1);
+  EXPECT_LE(firstSuccess, 8);
 }
 
 TEST_F(Simplexfit, NoRequestedOutputStillFillsSlotZero) {

@@ -3,24 +3,19 @@
 // the measured values.
 #include <math.h>
 
+#include <limits>
+
 #include "conv_curves.h"
 #include "conv_model.h"
 #include "frames.h"
-#include "host.h"
-#include "lookup.h"
 
-namespace {
-
-double *TakeScratch(int32_t count) {
-  double *block = static_cast<double *>(mxCalloc(static_cast<size_t>(count), sizeof(double)));
-  if (block == nullptr) mexErrMsgTxt("Out of memory!");
-  return block;
+int64_t ConvCostScratchDoubles(int32_t sampleCount, int32_t frameCount) {
+  return 2 * int64_t{sampleCount} + frameCount;
 }
 
-}  // namespace
-
 double ConvModelCost(double point[], void *context) {
-  const ConvModel *model = static_cast<const ConvModel *>(context);
+  const ConvCost *cost = static_cast<const ConvCost *>(context);
+  const ConvModel *model = cost->model;
   // p2 weighs the input curve itself and is never negative; the engine keeps
   // the clamped coordinate.  0 and NaN stay as they are.
   if (point[2] < 0) point[2] = 0;
@@ -29,8 +24,9 @@ double ConvModelCost(double point[], void *context) {
   const int32_t n = model->sampleCount;
   const double *t = model->sampleTimes;
   const double *b = model->inputSamples;
-  double *kernel = TakeScratch(n);
-  double *curve = TakeScratch(n);
+  double *kernel = cost->scratch;
+  double *curve = kernel + n;
+  double *means = curve + n;
 
   // The samples are taken as equally spaced by the first gap.
   const double h = t[1] - t[0];
@@ -41,10 +37,10 @@ double ConvModelCost(double point[], void *context) {
     curve[i] = p2 * b[i] + curve[i];
   }
 
-  // Every frame gets a mean or MissingValue; the entry keeps measuredCount
-  // within frameCount, so no slot beyond the frames is read.
-  double means[MaxFrames];
-  IntAllFrames(n, t, curve, model->frameCount, model->frameStarts, model->frameLengths, means);
+  // Every frame gets a mean or the missing mark, which counts as 0 below,
+  // so which NaN marks it does not matter.
+  IntAllFrames(n, t, curve, model->frameCount, model->frameStarts, model->frameLengths,
+               std::numeric_limits<double>::quiet_NaN(), means);
 
   // S = sum of d * d, d = F[i] - y[i], a missing frame taken as 0.
   double sum = 0.0;
@@ -53,8 +49,5 @@ double ConvModelCost(double point[], void *context) {
     double d = means[i] - model->measuredValues[i];
     sum = sum + d * d;
   }
-
-  mxFree(kernel);
-  mxFree(curve);
   return sum;
 }

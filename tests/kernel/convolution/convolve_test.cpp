@@ -248,10 +248,28 @@ TEST(Convolve, NoPathTouchesMemoryOutsideTheCurves) {
   }
 }
 
-TEST(Convolve, WidestPathIsAvailable) {
-  EXPECT_TRUE(ConvolvePathAvailable(ConvolveWidestPath()));
-  EXPECT_TRUE(ConvolvePathAvailable(ConvolvePlain));
+// One test per path, so that a path this processor cannot run shows up as
+// skipped in the report instead of passing unseen in the loops above.
+class ConvolveOnEachPath : public ::testing::TestWithParam<ConvolvePath> {};
+
+TEST_P(ConvolveOnEachPath, MatchesTheScalarLoop) {
+  const ConvolvePath path = GetParam();
+  if (!ConvolvePathAvailable(path)) GTEST_SKIP() << PathName(path) << " cannot run on this processor";
+  std::mt19937_64 generator(4711);
+  for (int32_t count : TestCounts()) {
+    const std::vector<double> x = RandomValues(generator, count);
+    const std::vector<double> y = RandomValues(generator, count);
+    std::vector<double> expected(count), out(count, kNaN);
+    ScalarConvolution(count, x.data(), y.data(), 0.5, expected.data());
+    ConvolveOnPath(path, count, x.data(), y.data(), 0.5, out.data());
+    EXPECT_EQ(memcmp(out.data(), expected.data(), count * sizeof(double)), 0) << "count " << count;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvolveOnEachPath, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<ConvolvePath> &info) {
+                           return std::string(PathName(info.param));
+                         });
 
 TEST(ExpKernel, UsesTheTimesAsGiven) {
   const double times[] = {10, 11, 12};

@@ -1,6 +1,6 @@
 // ConvModelCost: the worked model curves through their frame means, the
 // clamp of the third coordinate, missing frames, absolute times, the
-// impulse, and the scratch vectors given back after every evaluation.
+// impulse, and the scratch that the caller lends to every evaluation.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "conv_model.h"
-#include "embedded_host.h"
-#include "lookup.h"
 
 namespace {
 
@@ -32,19 +30,18 @@ ConvModel ModelOf(const CurveData &d) {
   return model;
 }
 
-// One evaluation inside a host call, as the engine makes it; checks that
-// the two scratch vectors are given back before it returns.
-double Cost(const CurveData &d, std::vector<double> *point, long *blocksLeft) {
-  double cost = kNaN;
-  ehost::CallResult result = ehost::RunInCall([&] {
-    MissingValue = kNaN;
-    ConvModel model = ModelOf(d);
-    long before = ehost::CurrentCounts().liveBlocks;
-    cost = ConvModelCost(point->data(), &model);
-    *blocksLeft = ehost::CurrentCounts().liveBlocks - before;
-  });
-  EXPECT_TRUE(result.ok) << result.error;
-  return cost;
+// One evaluation as the engine makes it, with exactly the scratch the
+// model asks for, followed by a guard that must come back untouched.
+double Cost(const CurveData &d, std::vector<double> *point) {
+  ConvModel model = ModelOf(d);
+  const int64_t size = ConvCostScratchDoubles(model.sampleCount, model.frameCount);
+  const double kGuard = -7.25;
+  std::vector<double> scratch(static_cast<size_t>(size) + 4, kGuard);
+  ConvCost cost = {&model, scratch.data()};
+  double value = ConvModelCost(point->data(), &cost);
+  for (size_t i = static_cast<size_t>(size); i < scratch.size(); ++i)
+    EXPECT_EQ(scratch[i], kGuard) << "scratch written past its size at " << i;
+  return value;
 }
 
 // Sample times 0, 1, 2 and input 1, 2, 3: with p1 = 0 the kernel is 1, 1, 1
@@ -128,22 +125,19 @@ TEST(ConvModelCost, Cases) {
   };
   for (const CostCase &c : table) {
     std::vector<double> point = c.point;
-    long blocksLeft = -1;
-    double cost = Cost(c.data, &point, &blocksLeft);
+    double cost = Cost(c.data, &point);
     if (c.tolerance == 0) {
       EXPECT_EQ(cost, c.cost) << c.name;
     } else {
       EXPECT_NEAR(cost, c.cost, c.tolerance) << c.name;
     }
     EXPECT_EQ(point, c.pointAfter) << c.name;
-    EXPECT_EQ(blocksLeft, 0) << c.name;
   }
 }
 
 TEST(ConvModelCost, NaNThirdCoordinateIsLeftAsIs) {
   std::vector<double> point = {2, 0, kNaN};
-  long blocksLeft = -1;
-  double cost = Cost(Worked({8.5}), &point, &blocksLeft);
+  double cost = Cost(Worked({8.5}), &point);
   EXPECT_TRUE(isnan(point[2]));
   // The model curve is NaN, so is its frame mean, which counts as missing.
   EXPECT_EQ(cost, 8.5 * 8.5);
@@ -161,29 +155,9 @@ TEST(ConvModelCost, FrameWithMoreThanAThousandSamplesIsAveraged) {
   d.lengths = {2, 1022};
   d.measured = {0, 3};
   std::vector<double> point = {0, 0, 1};  // the model curve is the input
-  long blocksLeft = -1;
-  double cost = Cost(d, &point, &blocksLeft);
+  double cost = Cost(d, &point);
   // Means 0.5 and 0.5: (0.5 - 0)^2 + (0.5 - 3)^2.
   EXPECT_EQ(cost, 0.25 + 6.25);
-  EXPECT_EQ(blocksLeft, 0);
-}
-
-TEST(ConvModelCost, RefusedScratchVectorEndsTheCall) {
-  CurveData d = Worked({8.5});
-  for (long successes : {0L, 1L}) {
-    long before = ehost::CurrentCounts().liveBlocks;
-    ehost::CallResult result = ehost::RunInCall([&] {
-      MissingValue = kNaN;
-      ConvModel model = ModelOf(d);
-      std::vector<double> point = {2, 0, 1};
-      ehost::LimitAllocations(successes);
-      ConvModelCost(point.data(), &model);
-    });
-    ehost::LimitAllocations(-1);
-    EXPECT_FALSE(result.ok) << successes;
-    EXPECT_EQ(result.error, "Out of memory!") << successes;
-    EXPECT_EQ(ehost::CurrentCounts().liveBlocks, before) << successes;
-  }
 }
 
 }  // namespace

@@ -136,7 +136,24 @@ TEST(FixedExp, EveryPathGivesTheScalarBits) {
           << "ExpKernel, count " << count;
     }
   }
-  EXPECT_TRUE(ExpPathAvailable(ExpWidestPath()));
 }
+
+// A path this processor cannot run is reported as skipped.
+class ExpOnEachPath : public ::testing::TestWithParam<ExpPath> {};
+
+TEST_P(ExpOnEachPath, GivesTheScalarBits) {
+  const ExpPath path = GetParam();
+  if (!ExpPathAvailable(path)) GTEST_SKIP() << "this path cannot run on this processor";
+  const std::vector<double> pool = Arguments(1000, 5);
+  std::vector<double> expected(pool.size()), out(pool.size(), 42.0);
+  for (size_t i = 0; i < pool.size(); ++i) expected[i] = FixedExp(-0.25 * pool[i]);
+  ExpKernelOnPath(path, static_cast<int32_t>(pool.size()), -0.25, pool.data(), out.data());
+  EXPECT_EQ(memcmp(out.data(), expected.data(), pool.size() * sizeof(double)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExpOnEachPath, ::testing::Values(ExpPlain, ExpAvx2),
+                         [](const ::testing::TestParamInfo<ExpPath> &info) {
+                           return std::string(info.param == ExpPlain ? "plain" : "avx2");
+                         });
 
 }  // namespace

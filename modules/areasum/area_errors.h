@@ -1,0 +1,31 @@
+// Every error areasum raises: identifier and message.
+#ifndef CURVETOOLS_AREA_ERRORS_H
+#define CURVETOOLS_AREA_ERRORS_H
+
+#include "failure.h"
+
+const ModuleError kAreaArgumentCount = {"curvetools:areasum:wrongArgumentCount",
+                                        "Incorrect number of input arguments!"};
+const ModuleError kAreaXNotDouble = {"curvetools:areasum:xNotRealDouble",
+                                     "X must be a real double array."};
+const ModuleError kAreaYNotDouble = {"curvetools:areasum:yNotRealDouble",
+                                     "Y must be a real double array."};
+const ModuleError kAreaWeightNotDouble = {"curvetools:areasum:weightNotRealDouble",
+                                          "Weight must be a real double array."};
+const ModuleError kAreaXNotVector = {"curvetools:areasum:xNotVector", "X must be a vector."};
+const ModuleError kAreaLengthMismatch = {"curvetools:areasum:lengthMismatch",
+                                         "X and Y must be vectors of the same length."};
+const ModuleError kAreaWeightValues = {"curvetools:areasum:weightLength",
+                                       "Weight must hold one value for each sample."};
+const ModuleError kAreaXRowsYColumns = {
+    "curvetools:areasum:xRowsYColumns",
+    "Number of X rows must equal number of Y columns\n if a weight was given."};
+const ModuleError kAreaYColumnsWeightRows = {
+    "curvetools:areasum:yColumnsWeightRows",
+    "Number of Y columns must equal number of Weight rows."};
+const ModuleError kAreaXNotColumn = {"curvetools:areasum:xNotColumn",
+                                     "X must be a column vector if Y is a matrix."};
+const ModuleError kAreaRowMismatch = {"curvetools:areasum:rowMismatch",
+                                      "X and Y must have the same number of rows."};
+
+#endif
