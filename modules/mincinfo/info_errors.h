@@ -6,10 +6,10 @@
 #include "failure.h"
 #include "minc_status.h"
 
-const ModuleError InfoInputCount = {"curvetools:mincinfo:inputCount",
-                                    "Incorrect number of input arguments"};
-const ModuleError InfoFileName = {"curvetools:mincinfo:fileName",
-                                  "FILE must be a file name (one row of characters)."};
+const ModuleError kInfoInputCount = {"curvetools:mincinfo:wrongArgumentCount",
+                                     "Incorrect number of arguments."};
+const ModuleError kInfoFileName = {"curvetools:mincinfo:fileName",
+                                   "FILE must be a file name (one row of characters)."};
 
 // The identifier for a failure of the MINC library.
 inline const char *InfoFileIdentifier(MincStatus status) {

@@ -17,9 +17,9 @@ namespace {
 const size_t MaxPath = 4096;
 
 void MincinfoEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  if (inputCount != 1) FailCall(PrintInfoUsage, InfoInputCount);
+  if (inputCount != 1) FailCall(PrintInfoUsage, kInfoInputCount);
   char path[MaxPath];
-  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0') FailCall(PrintInfoUsage, InfoFileName);
+  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0') FailCall(PrintInfoUsage, kInfoFileName);
   MincHeader header = {};
   MincMessage message = {};
   MincStatus status = MincReadHeader(path, &header, &message);
@@ -32,5 +32,5 @@ void MincinfoEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded(MincinfoEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded("mincinfo", MincinfoEntry, outputCount, outputs, inputCount, inputs);
 }
