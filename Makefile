@@ -83,8 +83,10 @@ MEMCHECK_CALLS ?= 10000
 memcheck: build
 	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
 
+# Both worked examples: curves, then parameter maps of a MINC image.
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
+	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); minc_maps_demo"
 
 # Benchmarks against the tools users would pick instead; prints a table and
 # writes bench/results.md.  Python's OpenBLAS settings are lifted here only.
