@@ -98,8 +98,12 @@ const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry
   const mxArray *history = mxGetField(info, 0, "History");
   if (history != nullptr) {
     if (!IsText(history)) return &kWriteBadInfo;
-    char *text = mxArrayToString(history);
+    // Not mxArrayToString: Octave 7 keeps that text after the call ends
+    // (some 170 bytes a call in the memory check).
+    size_t size = mxGetNumberOfElements(history) + 1;
+    char *text = (char *)mxCalloc(size, 1);
     if (text == nullptr) return &kWriteOutOfMemory;
+    if (size > 1 && mxGetString(history, text, (mwSize)size) != 0) return &kWriteBadInfo;
     geometry->history = text;
   } else {
     geometry->history = CopyString("");
