@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,16 @@ void MakeFile() {
   char folder[] = "/tmp/mincread_fuzz_XXXXXX";
   if (mkdtemp(folder) == nullptr) FuzzFailure("no temporary folder");
   file = std::string(folder) + "/dynamic.mnc";
+  atexit([] { std::filesystem::remove_all(std::filesystem::path(file).parent_path()); });
   std::vector<double> values(120);
   for (size_t i = 0; i < values.size(); ++i) values[i] = 0.37 * static_cast<double>(i) - 7.25;
   std::vector<ehost::Array> arrays;
   arrays.push_back(ehost::Text(file));
   arrays.push_back(ehost::DoubleArray({4, 3, 2, 5}, values));
-  arrays.push_back(ehost::Struct({{"DimensionNames", ehost::TextCell({"xspace", "yspace", "zspace", "time"})},
-                                  {"Starts", ehost::Row({0, 0, 0, 0})},
-                                  {"Steps", ehost::Row({1, 1, 1, 60})}}));
+  arrays.push_back(
+      ehost::Struct({{"DimensionNames", ehost::TextCell({"xspace", "yspace", "zspace", "time"})},
+                     {"Starts", ehost::Row({0, 0, 0, 0})},
+                     {"Steps", ehost::Row({1, 1, 1, 60})}}));
   ehost::CallResult made = ehost::Call(ehost::LoadBuiltModule("mincwrite"), FuzzInputs(arrays), 0);
   if (!made.ok) FuzzFailure("mincwrite could not make the file");
 }
