@@ -188,7 +188,7 @@ int main(int argc, char **argv) {
 
   const Case cases[] = {
       // The program's start-up alone: no arguments, the usage text.
-      {"propstamp.startup", &minc1, false, {PROPSTAMP_PROGRAM, ""}, 1},
+      {"propstamp.startup", &minc1, false, {PROPSTAMP_PROGRAM, "--help", ""}, 2},
       {"propstamp.minc1", &minc1, true, {"propstamp", "", "-", AttName, "double", whole}, 1},
       {"propstamp.minc2", &minc2, true, {"propstamp", "", "-", AttName, "double", whole}, 1},
       {"ncatted.minc1", &minc1, false, ncatted, ncatted.size() - 1},
