@@ -10,7 +10,7 @@ OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             octave liboctave-dev gnuplot-nox fonts-freefont-otf \
-            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev hdf5-tools strace \
+            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev hdf5-tools strace minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev
 
@@ -90,8 +90,10 @@ robustness: build
 	  bash tests/tools/propstamp/robustness/$$script.sh $(BUILD) || exit 1; \
 	done
 
+# Both worked examples: curves, then parameter maps of a MINC image.
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
+	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); minc_maps_demo"
 
 # Benchmarks against the tools users would pick instead; prints a table and
 # writes bench/results.md.  Python's OpenBLAS settings are lifted here only.
