@@ -5,7 +5,8 @@
 % p0, p1 and p2 (three smooth maps), measured over 26 frames.  mincwrite
 % stores it as a MINC 2 file with its frame times in seconds, as scanners
 % do; mincinfo and mincread read it back; a loop of convfit fits every
-% voxel inside the head outline; mincwrite stores the three maps like the
+% voxel inside the head outline, and one batch call fits them all again;
+% mincwrite stores the three maps like the
 % dynamic image (its time dimension dropped); one slice of each map, with
 % its error against the known map, goes to a PNG drawn by gnuplot
 % (no display needed).
@@ -88,6 +89,16 @@ for v = voxels
   fit(v, :) = convfit ([0.2 0.1 0.05], input, t, measured, fstart_read, flengths_read);
 end
 fit_seconds = toc;
+
+%% 6b. The same voxels in one call: a frames-by-voxels matrix, fitted on
+%% every core; each row is the loop's, to the last bit.
+Y = reshape (image, [], frames)(voxels, :).';
+tic;
+batch = convfit ([0.2 0.1 0.05], input, t, Y, fstart_read, flengths_read);
+batch_seconds = toc;
+if (~ isequal (batch, fit(voxels, :)))
+  error ("demo: the batch call differs from the loop of single calls");
+end
 p0 = reshape (fit(:, 1), nx, ny, nz);
 p1 = reshape (fit(:, 2), nx, ny, nz);
 p2 = reshape (fit(:, 3), nx, ny, nz);
@@ -98,6 +109,8 @@ maps = {p0, p1, p2};
 truth = {p0_true, p1_true, p2_true};
 fprintf ("\nconvfit of %d voxels took %.1f s (%.1f ms a voxel)\n", numel (voxels), ...
          fit_seconds, 1000 * fit_seconds / numel (voxels));
+fprintf ("the same voxels in one batch call: %.2f s, every row equal to the loop's\n", ...
+         batch_seconds);
 fprintf ("%-4s %12s %14s %14s\n", "map", "file", "median error", "largest error");
 for k = 1:3
   map_file = fullfile (out_dir, [names{k} ".mnc"]);
