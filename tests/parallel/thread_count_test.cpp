@@ -1,0 +1,104 @@
+// ParseThreadCount, ResolveThreadCount with CURVETOOLS_THREADS set, unset and
+// malformed, and UsableCores following the affinity mask.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // sched_setaffinity
+#endif
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "thread_count.h"
+
+namespace {
+
+struct ParseCase {
+  const char *text;
+  ThreadCountStatus status;
+  int32_t count;  // -7: left untouched
+};
+
+TEST(ParseThreadCount, Cases) {
+  const ParseCase table[] = {
+      {"8", ThreadCountValid, 8},         {"1", ThreadCountValid, 1},
+      {"007", ThreadCountValid, 7},       {"1024", ThreadCountValid, 1024},
+      {"1025", ThreadCountValid, 1024},   {"99999999999999999999", ThreadCountValid, 1024},
+      {nullptr, ThreadCountUnset, -7},    {"", ThreadCountUnset, -7},
+      {"0", ThreadCountMalformed, -7},    {"-1", ThreadCountMalformed, -7},
+      {"+8", ThreadCountMalformed, -7},   {" 8", ThreadCountMalformed, -7},
+      {"8 ", ThreadCountMalformed, -7},   {"4x", ThreadCountMalformed, -7},
+      {"2.5", ThreadCountMalformed, -7},  {"many", ThreadCountMalformed, -7},
+  };
+  for (const ParseCase &c : table) {
+    int32_t count = -7;
+    EXPECT_EQ(ParseThreadCount(c.text, &count), c.status) << (c.text ? c.text : "NULL");
+    EXPECT_EQ(count, c.count) << (c.text ? c.text : "NULL");
+  }
+}
+
+// Each test sets CURVETOOLS_THREADS as it needs; the user's value comes back after.
+class ThreadCountEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *value = getenv("CURVETOOLS_THREADS");
+    hadValue = value != nullptr;
+    if (hadValue) saved = value;
+  }
+  void TearDown() override {
+    if (hadValue)
+      setenv("CURVETOOLS_THREADS", saved.c_str(), 1);
+    else
+      unsetenv("CURVETOOLS_THREADS");
+  }
+  bool hadValue = false;
+  std::string saved;
+};
+
+TEST_F(ThreadCountEnvironment, Unset) {
+  unsetenv("CURVETOOLS_THREADS");
+  int32_t count = -7;
+  EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountUnset);
+  EXPECT_EQ(ResolveThreadCount(0), UsableCores());
+  EXPECT_EQ(ResolveThreadCount(-3), UsableCores());
+  EXPECT_EQ(ResolveThreadCount(3), 3);
+  EXPECT_EQ(ResolveThreadCount(5000), MaxThreads);
+}
+
+TEST_F(ThreadCountEnvironment, SetToACount) {
+  setenv("CURVETOOLS_THREADS", "6", 1);
+  int32_t count = -7;
+  EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountValid);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(ResolveThreadCount(0), 6);
+  EXPECT_EQ(ResolveThreadCount(2), 2);  // a request wins over the environment
+}
+
+TEST_F(ThreadCountEnvironment, MalformedIsIgnoredButVisible) {
+  for (const char *bad : {"abc", "0", "-4", "3 threads"}) {
+    setenv("CURVETOOLS_THREADS", bad, 1);
+    int32_t count = -7;
+    EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountMalformed) << bad;
+    EXPECT_EQ(ResolveThreadCount(0), UsableCores()) << bad;
+  }
+}
+
+TEST(UsableCores, FollowsTheAffinityMask) {
+  int32_t cores = UsableCores();
+  EXPECT_GE(cores, 1);
+  EXPECT_LE(cores, MaxThreads);
+  // Pinned to one CPU, this thread may use one core.
+  cpu_set_t saved, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &saved)) ++cpu;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCores(), 1);
+  EXPECT_EQ(ResolveThreadCount(4), 4);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(UsableCores(), cores);
+}
+
+}  // namespace
