@@ -1,0 +1,449 @@
+// voxelfit end to end: phantoms of known parameters in, five images out;
+// every voxel equal to the one-curve fit on its curve, close to the truth,
+// the same at any thread or process count; bad inputs refused without a
+// file written.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conv_fit.h"
+#include "embedded_host.h"
+#include "host.h"
+#include "minc_info.h"
+#include "minc_volume_read.h"
+#include "minc_volume_write.h"
+#include "module_test.h"
+#include "phantom.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *const Quantities[5] = {"p0", "p1", "p2", "cost", "exitflag"};
+
+// The options the README recommends for times in seconds and Bq/mL.
+const std::vector<std::string> Recommended = {"--start", "0.01,0.01,0.1", "--tolx", "1e-7",
+                                              "--tolfun", "1e-3", "--max-evals", "4000"};
+
+struct Folder {
+  std::string path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "voxelfit_test_XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    EXPECT_NE(mkdtemp(name.data()), nullptr);
+    path = name.data();
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string Path(const std::string &name) const { return path + "/" + name; }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(path)) names.insert(entry.path().filename().string());
+    return names;
+  }
+};
+
+std::string Quote(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a command line (the words quoted) in folder, standard streams caught.
+Outcome RunIn(const Folder &folder, const std::vector<std::string> &words) {
+  std::string line = "cd " + Quote(folder.path) + " &&";
+  for (const std::string &w : words) line += " " + Quote(w);
+  std::string out = folder.path + "/../" + fs::path(folder.path).filename().string() + ".out";
+  std::string err = out + ".err";
+  line += " > " + Quote(out) + " 2> " + Quote(err) + " < /dev/null";
+  int raw = system(line.c_str());
+  Outcome o;
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
+  o.out = Slurp(out);
+  o.err = Slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return o;
+}
+
+Outcome Voxelfit(const Folder &folder, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), VOXELFIT_PROGRAM);
+  return RunIn(folder, arguments);
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Image {
+  MincHeader header = {};
+  std::vector<double> values;
+  ~Image() { MincFreeHeader(&header); }
+};
+
+void ReadImage(const std::string &path, Image *image) {
+  MincReader *reader = nullptr;
+  MincMessage message = {};
+  ASSERT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk) << message.text;
+  const MincHeader *h = MincReaderHeader(reader);
+  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
+  for (int32_t d = 0; d < h->dimensionCount; d++) count[d] = h->dimensions[d].size;
+  image->values.resize((size_t)MincVoxelCount(h));
+  ASSERT_EQ(MincReadBlock(reader, start, count, image->values.data(), &message), MincOk) << message.text;
+  MincCloseReader(reader);
+  ASSERT_EQ(MincReadHeader(path.c_str(), &image->header, &message), MincOk) << message.text;
+}
+
+// The five outputs of prefix, values only.
+std::vector<std::vector<double>> Outputs(const Folder &folder, const std::string &prefix) {
+  std::vector<std::vector<double>> planes;
+  for (const char *q : Quantities) {
+    Image image;
+    ReadImage(folder.Path(prefix + "_" + q + ".mnc"), &image);
+    planes.push_back(image.values);
+  }
+  return planes;
+}
+
+bool SameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameBits(const std::vector<std::vector<double>> &a, const std::vector<std::vector<double>> &b,
+                    const std::string &what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t q = 0; q < a.size(); q++) {
+    ASSERT_EQ(a[q].size(), b[q].size()) << what;
+    for (size_t v = 0; v < a[q].size(); v++) {
+      ASSERT_TRUE(SameBits(a[q][v], b[q][v])) << what << ": " << Quantities[q] << " of voxel " << v << ": "
+                                              << a[q][v] << " vs " << b[q][v];
+    }
+  }
+}
+
+// Each voxel's curve as the image holds it (time the slowest dimension).
+std::vector<double> CurveOf(const Image &image, int64_t voxel, int32_t frames) {
+  int64_t voxels = (int64_t)image.values.size() / frames;
+  std::vector<double> curve((size_t)frames);
+  for (int32_t f = 0; f < frames; f++) curve[(size_t)f] = image.values[(size_t)(voxel + voxels * f)];
+  return curve;
+}
+
+struct OneFit {
+  double p[3];
+  SimplexResult result;
+};
+
+OneFit FitCurve(const PhantomTruth &truth, const std::vector<double> &curve, const double start[3],
+                const SimplexSettings &settings) {
+  ConvModel model = {truth.sampleTimes.data(), truth.inputSamples.data(), (int32_t)truth.sampleTimes.size(),
+                     (int32_t)curve.size(), (int32_t)curve.size(), truth.frameStarts.data(),
+                     truth.frameLengths.data(), curve.data()};
+  std::vector<double> workspace((size_t)ConvFitWorkspaceDoubles(3, model.sampleCount, model.frameCount));
+  OneFit fit;
+  ConvFitOne(&model, start, 3, &settings, workspace.data(), fit.p, &fit.result);
+  return fit;
+}
+
+struct Noisy : ::testing::Test {
+  Folder folder;
+  PhantomTruth truth;
+  void SetUp() override {
+    PhantomSpec spec;
+    spec.noise = 0.005;
+    spec.nanVoxel = 17;
+    std::string message;
+    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+  }
+};
+
+TEST_F(Noisy, EveryVoxelIsItsOwnFitAndNearTheTruth) {
+  Outcome run = Voxelfit(folder, With(Recommended, {"--threads", "3", "dynamic.mnc", "input.txt", "fit"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+  Image image;
+  ReadImage(folder.Path("dynamic.mnc"), &image);
+  SimplexSettings settings;
+  ConvFitDefaultSettings(&settings);
+  settings.coordinateTolerance = 1e-7;
+  settings.valueTolerance = 1e-3;
+  settings.evaluationCap = 4000;
+  const double start[3] = {0.01, 0.01, 0.1};
+  double worst = 0;
+  for (size_t v = 0; v < truth.p0.size(); v++) {
+    if (v == 17) {
+      for (int q = 0; q < 4; q++) EXPECT_TRUE(isnan(out[(size_t)q][v])) << Quantities[q];
+      EXPECT_EQ(out[4][v], -1);
+      continue;
+    }
+    OneFit fit = FitCurve(truth, CurveOf(image, (int64_t)v, 28), start, settings);
+    for (int q = 0; q < 3; q++) {
+      ASSERT_TRUE(SameBits(out[(size_t)q][v], fit.p[q])) << "voxel " << v << " " << Quantities[q];
+    }
+    ASSERT_TRUE(SameBits(out[3][v], fit.result.bestValue)) << "voxel " << v;
+    EXPECT_EQ(out[4][v], fit.result.exit == SimplexExitConverged ? 1 : 0) << "voxel " << v;
+    const double truths[3] = {truth.p0[v], truth.p1[v], truth.p2[v]};
+    for (int q = 0; q < 3; q++) worst = fmax(worst, fabs(out[(size_t)q][v] - truths[q]) / truths[q]);
+  }
+  EXPECT_LT(worst, 0.01) << "the worst relative error of a parameter";
+}
+
+TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
+  ASSERT_EQ(Voxelfit(folder, With(Recommended, {"--threads", "1", "dynamic.mnc", "input.txt", "one"})).status, 0);
+  std::vector<std::vector<double>> one = Outputs(folder, "one");
+  for (const char *threads : {"2", "7"}) {
+    Outcome run = Voxelfit(folder, With(Recommended, {"--threads", threads, "dynamic.mnc", "input.txt", "many"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSameBits(one, Outputs(folder, "many"), std::string(threads) + " threads");
+    for (const char *q : Quantities) fs::remove(folder.Path(std::string("many_") + q + ".mnc"));
+  }
+  // The same voxels with time as the fastest dimension of the file.
+  Folder other;
+  PhantomSpec spec;
+  spec.noise = 0.005;
+  spec.nanVoxel = 17;
+  spec.timeFirst = true;
+  std::string message;
+  ASSERT_TRUE(MakePhantom(other.path, spec, &truth, &message)) << message;
+  ASSERT_EQ(Voxelfit(other, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
+  ExpectSameBits(one, Outputs(other, "fit"), "time first");
+}
+
+// With convfit's own defaults the outputs are the convfit module's result
+// on each voxel's curve.
+TEST_F(Noisy, DefaultsGiveTheConvfitModulesResult) {
+  Outcome run = Voxelfit(folder, {"dynamic.mnc", "input.txt", "fit"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+  Image image;
+  ReadImage(folder.Path("dynamic.mnc"), &image);
+  for (int64_t v : {0, 1, 23, 64, 119}) {
+    std::vector<double> curve = CurveOf(image, v, 28);
+    ehost::CallResult call = moduletest::CallBuilt(
+        "convfit", moduletest::Args(ehost::Row({0.1, 0.1, 0.1}), ehost::Row(truth.inputSamples),
+                                    ehost::Row(truth.sampleTimes), ehost::Row(curve),
+                                    ehost::Row(truth.frameStarts), ehost::Row(truth.frameLengths)));
+    ASSERT_TRUE(call.ok) << call.error;
+    const double *p = mxGetPr(call.out.get());
+    for (int q = 0; q < 3; q++) EXPECT_TRUE(SameBits(out[(size_t)q][(size_t)v], p[q])) << "voxel " << v;
+  }
+}
+
+TEST_F(Noisy, MaskedVoxelsAreLeftOutAndTheRestUnchanged) {
+  ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "all"})).status, 0);
+  Image image;
+  ReadImage(folder.Path("all_p0.mnc"), &image);
+  std::vector<double> mask(image.values.size());
+  for (size_t v = 0; v < mask.size(); v++) mask[v] = v % 3 == 0 ? 0.0 : 2.5;
+  MincWriteSpec spec = {};
+  spec.format = MincFormat1;
+  spec.storedType = MincStoreShort;
+  spec.dimensionCount = image.header.dimensionCount;
+  spec.dimensions = image.header.dimensions;
+  MincWriter *writer = nullptr;
+  MincMessage message = {};
+  int64_t start[3] = {0, 0, 0}, count[3] = {6, 5, 4};
+  ASSERT_EQ(MincCreateWriter(folder.Path("mask.mnc").c_str(), &spec, &writer, &message), MincOk);
+  ASSERT_EQ(MincWriteBlock(writer, start, count, mask.data(), &message), MincOk);
+  ASSERT_EQ(MincFinishWriter(writer, &message), MincOk);
+
+  Outcome run = Voxelfit(folder, With(Recommended, {"--mask", "mask.mnc", "dynamic.mnc", "input.txt", "some"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::vector<double>> all = Outputs(folder, "all"), some = Outputs(folder, "some");
+  for (size_t v = 0; v < mask.size(); v++) {
+    for (size_t q = 0; q < 5; q++) {
+      double expected = mask[v] != 0 ? all[q][v] : (q == 4 ? -2.0 : 0.0);
+      EXPECT_TRUE(SameBits(some[q][v], expected) || (isnan(some[q][v]) && isnan(expected)))
+          << Quantities[q] << " of voxel " << v;
+    }
+  }
+}
+
+TEST_F(Noisy, OutputsKeepTheGeometryAndTellHowTheyWereMade) {
+  Outcome run = Voxelfit(folder, With(Recommended, {"--minc1", "dynamic.mnc", "input.txt", "fit"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  Image input;
+  ReadImage(folder.Path("dynamic.mnc"), &input);
+  for (const char *q : Quantities) {
+    std::string path = folder.Path(std::string("fit_") + q + ".mnc");
+    EXPECT_EQ(Slurp(path).substr(0, 3), "CDF") << q;
+    Image out;
+    ReadImage(path, &out);
+    ASSERT_EQ(out.header.dimensionCount, 3);
+    for (int d = 0; d < 3; d++) {
+      const MincDimension &a = out.header.dimensions[d], &b = input.header.dimensions[d];
+      EXPECT_STREQ(a.name, b.name);
+      EXPECT_EQ(a.size, b.size);
+      EXPECT_EQ(a.start, b.start);
+      EXPECT_EQ(a.step, b.step);
+    }
+    std::string history = out.header.history;
+    EXPECT_EQ(history.rfind("Tue Dec 22 09:00:00 2026>>> phantom\n", 0), 0u) << history;
+    EXPECT_NE(history.find(">>> " VOXELFIT_PROGRAM " --start 0.01,0.01,0.1 --tolx 1e-7"), std::string::npos)
+        << history;
+    std::set<std::string> names;
+    std::string quantity;
+    for (int32_t s = 0; s < out.header.variableCount; s++) {
+      const MincAttributeSet &set = out.header.variables[s];
+      if (strcmp(set.name, "voxelfit") != 0) continue;
+      for (int32_t a = 0; a < set.count; a++) {
+        names.insert(set.attributes[a].name);
+        if (strcmp(set.attributes[a].name, "quantity") == 0) quantity = set.attributes[a].text;
+        if (strcmp(set.attributes[a].name, "tolfun") == 0) {
+          EXPECT_EQ(set.attributes[a].numbers[0], 1e-3);
+        }
+      }
+    }
+    EXPECT_EQ(quantity, q);
+    for (const char *name : {"start", "tolx", "tolfun", "max_evals", "convolution", "weights",
+                             "time_unit", "input_curve", "sample_times"}) {
+      EXPECT_EQ(names.count(name), 1u) << name;
+    }
+  }
+}
+
+// Rewrites input.txt with every other row after the first ten dropped: no
+// longer equally spaced.
+void ThinInputCurve(const Folder &folder, const PhantomTruth &truth) {
+  std::ofstream out(folder.Path("uneven.txt"));
+  out.precision(17);
+  for (size_t i = 0; i < truth.sampleTimes.size(); i++) {
+    if (i < 10 || i % 2 == 0 || i + 1 == truth.sampleTimes.size()) {
+      out << truth.sampleTimes[i] << "\t" << truth.inputSamples[i] << "\n";
+    }
+  }
+}
+
+TEST_F(Noisy, UnevenInputIsResampledOntoTheStepAndSaysSo) {
+  ThinInputCurve(folder, truth);
+  Outcome run = Voxelfit(folder, With(Recommended, {"--step", "18.090452261306531", "dynamic.mnc",
+                                                   "uneven.txt", "fit"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("uneven.txt is not equally spaced: resampled"), std::string::npos) << run.err;
+  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+  double worst = 0;
+  for (size_t v = 0; v < truth.p0.size(); v++) {
+    if (v != 17) worst = fmax(worst, fabs(out[0][v] - truth.p0[v]) / truth.p0[v]);
+  }
+  EXPECT_LT(worst, 0.03);
+}
+
+TEST_F(Noisy, MinutesGiveRatesPerMinute) {
+  Outcome run = Voxelfit(folder, {"--time-unit", "min", "--start", "0.1,0.1,0.1", "--tolx", "1e-6",
+                                  "--tolfun", "1e-3", "--max-evals", "4000", "dynamic.mnc", "input.txt", "fit"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+  for (size_t v = 0; v < truth.p0.size(); v++) {
+    if (v == 17) continue;
+    EXPECT_NEAR(out[0][v], 60 * truth.p0[v], 0.01 * 60 * truth.p0[v]) << v;
+    EXPECT_NEAR(out[1][v], 60 * truth.p1[v], 0.01 * 60 * truth.p1[v]) << v;
+    EXPECT_NEAR(out[2][v], truth.p2[v], 0.01 * truth.p2[v]) << v;
+  }
+}
+
+struct BadCase {
+  const char *name;
+  std::vector<std::string> arguments;
+  const char *message;  // a part of the one line on standard error
+  int status;
+};
+
+TEST_F(Noisy, BadInputsAreRefusedWithoutAFile) {
+  std::ofstream(folder.Path("notminc.mnc")) << "this is not a MINC file\n";
+  std::ofstream(folder.Path("bad.txt")) << "0 1\n10 2\n20 three\n";
+  std::ofstream(folder.Path("short.txt")) << "0 1\n";
+  std::ofstream(folder.Path("frames.txt")) << "0 10\n10 10\n";
+  std::ofstream(folder.Path("fit_cost.mnc")) << "already here";
+  // A static image (no time dimension), and a mask of another size.
+  Image image;
+  ReadImage(folder.Path("dynamic.mnc"), &image);
+  for (const char *name : {"static.mnc", "smallmask.mnc"}) {
+    MincDimension dims[3];
+    memcpy(dims, image.header.dimensions, sizeof dims);
+    if (strcmp(name, "smallmask.mnc") == 0) dims[0].size = 5;
+    MincWriteSpec spec = {};
+    spec.format = MincFormat2;
+    spec.storedType = MincStoreFloat;
+    spec.dimensionCount = 3;
+    spec.dimensions = dims;
+    std::vector<double> ones((size_t)(dims[0].size * 5 * 4), 1.0);
+    MincWriter *writer = nullptr;
+    MincMessage message = {};
+    int64_t start[3] = {0, 0, 0}, count[3] = {dims[0].size, 5, 4};
+    ASSERT_EQ(MincCreateWriter(folder.Path(name).c_str(), &spec, &writer, &message), MincOk);
+    ASSERT_EQ(MincWriteBlock(writer, start, count, ones.data(), &message), MincOk);
+    ASSERT_EQ(MincFinishWriter(writer, &message), MincOk);
+  }
+  const std::vector<BadCase> cases = {
+      {"missing image", {"nothere.mnc", "input.txt", "out"}, "nothere.mnc: no such file", 1},
+      {"not a MINC image", {"notminc.mnc", "input.txt", "out"}, "notminc.mnc: not a MINC file", 1},
+      {"no frames", {"static.mnc", "input.txt", "out"}, "static.mnc: the image has no time dimension", 1},
+      {"input not parsed", {"dynamic.mnc", "bad.txt", "out"}, "bad.txt: line 3: expected 2 numbers per line", 1},
+      {"input too short", {"dynamic.mnc", "short.txt", "out"}, "short.txt: needs at least two samples", 1},
+      {"input missing", {"dynamic.mnc", "none.txt", "out"}, "none.txt: cannot open", 1},
+      {"frames file of another count", {"--frames", "frames.txt", "dynamic.mnc", "input.txt", "out"},
+       "frames.txt: 2 frames, but dynamic.mnc has 28", 1},
+      {"mask of another geometry", {"--mask", "smallmask.mnc", "dynamic.mnc", "input.txt", "out"},
+       "smallmask.mnc: the mask's geometry differs", 1},
+      {"output folder missing", {"dynamic.mnc", "input.txt", "nowhere/out"}, "nowhere/out_p0.mnc", 1},
+      {"output exists", {"dynamic.mnc", "input.txt", "fit"}, "fit_cost.mnc", 1},
+      {"bad start", {"--start", "1,2", "dynamic.mnc", "input.txt", "out"}, "--start: expected three numbers", 2},
+      {"bad tolerance", {"--tolx", "-1", "dynamic.mnc", "input.txt", "out"}, "--tolx: expected a number", 2},
+      {"bad cap", {"--max-evals", "0", "dynamic.mnc", "input.txt", "out"}, "--max-evals: expected a positive", 2},
+      {"bad unit", {"--time-unit", "h", "dynamic.mnc", "input.txt", "out"}, "--time-unit: expected s or min", 2},
+      {"unknown option", {"--fast", "dynamic.mnc", "input.txt", "out"}, "unknown option \"--fast\"", 2},
+      {"two operands", {"dynamic.mnc", "input.txt"}, "expected a dynamic image, an input curve file", 2},
+  };
+  std::set<std::string> before = folder.Names();
+  for (const BadCase &c : cases) {
+    Outcome run = Voxelfit(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(first.rfind("voxelfit: ", 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(first.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(folder.Names(), before) << c.name;
+  }
+  EXPECT_EQ(Slurp(folder.Path("fit_cost.mnc")), "already here");
+}
+
+TEST_F(Noisy, ClobberReplacesEveryOutput) {
+  std::ofstream(folder.Path("fit_cost.mnc")) << "already here";
+  Outcome run = Voxelfit(folder, With(Recommended, {"--clobber", "dynamic.mnc", "input.txt", "fit"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Outputs(folder, "fit").size(), 5u);
+}
+
+using MpiNoisy = Noisy;
+
+TEST_F(MpiNoisy, ProcessesWriteWhatOneProcessWrites) {
+  if (std::string(VOXELFIT_MPIRUN).empty()) GTEST_SKIP() << "built without MPI";
+  ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "one"})).status, 0);
+  std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", "3", "--oversubscribe", "--allow-run-as-root",
+                                    VOXELFIT_PROGRAM, "--threads", "2"};
+  words = With(words, With(Recommended, {"dynamic.mnc", "input.txt", "three"}));
+  Outcome run = RunIn(folder, words);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectSameBits(Outputs(folder, "one"), Outputs(folder, "three"), "3 processes");
+}
+
+}  // namespace

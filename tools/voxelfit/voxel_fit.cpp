@@ -1,0 +1,112 @@
+// Voxel curves fitted in chunks on worker threads, one workspace each.
+#include "voxel_fit.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "conv_fit.h"
+#include "parallel_for.h"
+#include "progress.h"
+
+namespace {
+
+struct FitContext {
+  const FitProblem *problem;
+  const CurveSource *source;
+  FitResults *results;
+  double *workspaces;      // one block per worker
+  int64_t workspaceDoubles;
+};
+
+void FitOne(const FitContext *c, int32_t k, double block[]) {
+  const FitProblem *p = c->problem;
+  const int32_t frames = p->model.frameCount;
+  double *curve = block;
+  double *best = block + frames;
+  double *workspace = best + 3;
+  const double *values = c->source->values + c->source->offsets[k];
+  bool finite = true;
+  for (int32_t f = 0; f < frames; f++) {
+    curve[f] = values[(int64_t)f * c->source->frameStride];
+    if (!isfinite(curve[f])) finite = false;
+  }
+  FitResults *r = c->results;
+  if (!finite) {
+    r->p0[k] = r->p1[k] = r->p2[k] = r->cost[k] = NAN;
+    r->exitflag[k] = VoxelFailed;
+    return;
+  }
+  ConvModel model = p->model;
+  model.measuredValues = curve;
+  SimplexResult result;
+  ConvFitOne(&model, p->start, 3, &p->settings, workspace, best, &result);
+  r->cost[k] = result.bestValue;
+  if (!isfinite(result.bestValue)) {
+    r->p0[k] = r->p1[k] = r->p2[k] = NAN;
+    r->exitflag[k] = VoxelFailed;
+    return;
+  }
+  r->p0[k] = best[0];
+  r->p1[k] = best[1];
+  r->p2[k] = best[2];
+  r->exitflag[k] = result.exit == SimplexExitConverged ? VoxelConverged : VoxelAtCap;
+}
+
+int32_t FitChunk(int32_t first, int32_t count, int32_t worker, void *context) {
+  FitContext *c = (FitContext *)context;
+  double *block = c->workspaces + (int64_t)worker * c->workspaceDoubles;
+  for (int32_t k = first; k < first + count; k++) FitOne(c, k, block);
+  return 0;
+}
+
+struct ProgressState {
+  std::chrono::steady_clock::time_point begun;
+  ProgressDisplay display;
+  bool terminal;
+};
+
+bool ShowProgressLine(int32_t done, int32_t total, void *context) {
+  ProgressState *s = (ProgressState *)context;
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s->begun).count();
+  char text[ProgressTextSize + 8];
+  int32_t length = ProgressText(&s->display, done, total, elapsed, s->terminal, done == total,
+                                "voxels", text, (int32_t)sizeof text);
+  if (length > 0) {
+    fputs(text, stderr);
+    fflush(stderr);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FitCurves(const FitProblem *problem, const CurveSource *source, int32_t threads, bool show,
+               FitResults *results) {
+  if (source->count == 0) return true;
+  FitContext context = {problem, source, results, nullptr, 0};
+  context.workspaceDoubles =
+      ConvFitWorkspaceDoubles(3, problem->model.sampleCount, problem->model.frameCount) +
+      problem->model.frameCount + 3;
+  std::vector<double> workspaces;
+  try {
+    workspaces.resize((size_t)(context.workspaceDoubles * threads));
+  } catch (...) {
+    return false;
+  }
+  context.workspaces = workspaces.data();
+  ProgressState state = {std::chrono::steady_clock::now(), {}, isatty(2) != 0};
+  ParallelOutcome outcome;
+  // Small chunks: a fit costs far more than handing one out, and the tail
+  // of the run stays short.
+  int32_t chunk = source->count / (threads * 64);
+  if (chunk < 1) chunk = 1;
+  if (chunk > 64) chunk = 64;
+  ParallelFor(source->count, threads, chunk, FitChunk, &context, show ? ShowProgressLine : nullptr,
+              &state, &outcome);
+  return outcome.status == ParallelDone;
+}
