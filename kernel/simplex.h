@@ -41,6 +41,7 @@ struct SimplexSettings {
 enum SimplexExit {
   SimplexExitConverged = 1,  // the tolerances stopped the search
   SimplexExitCap = 0,        // the evaluation or the iteration cap did
+  SimplexExitNoValue = -1,   // every vertex's value was NaN: no point is a minimum
   SimplexExitStopped = -2,   // *stopRequest was set
 };
 
@@ -58,7 +59,11 @@ int64_t SimplexWorkspaceDoubles(int32_t n);
 // Builds the starting simplex around start (n doubles, only read) and
 // iterates until it has converged or a cap is reached (both tested between
 // iterations, so the evaluation count may pass its cap by up to n+1), then
-// copies the best vertex into best (n doubles) and fills *result.
+// copies the best vertex into best (n doubles) and fills *result.  A best
+// vertex whose value is NaN is never returned: the vertex of lowest value
+// that is not NaN takes its place, and when every vertex's value is NaN
+// (an objective that gives NaN everywhere) best and the best value are NaN
+// and the exit is SimplexExitNoValue.
 void SimplexMinimize(const double start[], int32_t n, Objective objective, void *context,
                      const struct SimplexSettings *settings, double workspace[],
                      const struct SimplexObserver *observer, double best[],

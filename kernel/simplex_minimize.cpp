@@ -2,6 +2,10 @@
 // 308-313): with c the centroid of the n best vertices and w the worst,
 // reflect r = 2c - w, expand e = 2r - c, contract halfway between c and w
 // (or r when r beats w), or shrink every vertex halfway toward the best.
+#include <math.h>
+
+#include <limits>
+
 #include "simplex_steps.h"
 
 namespace {
@@ -117,8 +121,25 @@ void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int
     else
       TraceText(observer, "Maximum number of iterations exceeded!\n");
   }
-  CopyVector(bestPoint, table[0], n);
-  result->bestValue = table[0][n];
+  // The sort leaves a NaN value where it is, so row 0 may hold one with
+  // numbers below it: the lowest number is the best point then.  With no
+  // number at all, no point has been a minimum.
+  int32_t bestRow = 0;
+  if (isnan(table[0][n]) && exit != SimplexExitStopped) {
+    bestRow = -1;
+    for (int32_t i = 1; i <= n; ++i) {
+      if (!isnan(table[i][n]) && (bestRow < 0 || table[i][n] < table[bestRow][n])) bestRow = i;
+    }
+  }
+  if (bestRow < 0) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t k = 0; k < n; ++k) bestPoint[k] = nan;
+    result->bestValue = nan;
+    exit = SimplexExitNoValue;
+  } else {
+    CopyVector(bestPoint, table[bestRow], n);
+    result->bestValue = table[bestRow][n];
+  }
   result->evaluations = Clamped(evaluations);
   result->iterations = Clamped(iterations);
   result->exit = exit;

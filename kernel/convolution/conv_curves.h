@@ -18,4 +18,16 @@ void ExpKernel(int32_t count, double a, const double times[], double out[]);
 // depends on the operand order the compiler picks for the add.
 void Convolve(int32_t count, const double x[], const double y[], double h, double out[]);
 
+// The same convolution for an exponential kernel y[k] = first * ratio^k, in
+// O(count) by the recursion
+//   s(0) = first * x[0],  s(i) = ratio * s(i-1) + first * x[i],  out[i] = s(i) * h,
+// so out[m] = h * sum_{j<=m} x[j] * first * ratio^(m-j).  With samples
+// equally spaced by h, first = exp(-p1 * t[0]) and ratio = exp(-p1 * h) this
+// is Convolve with the model's kernel exp(-p1 * t[k]), but not bit for bit:
+// ratio^k and exp(-p1 * t[k]) differ in their last bits (about 1e-14
+// relative on the model's curves).  x and out hold count doubles; out may
+// be x itself.
+void ConvolveExponential(int32_t count, const double x[], double first, double ratio, double h,
+                         double out[]);
+
 #endif

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // A vector's length is its longer side; an empty array holds no values,
 // whatever its other side says.
 int32_t Length(const mxArray *array) {
@@ -17,14 +16,19 @@ int32_t Length(const mxArray *array) {
 
 }  // namespace
 
-void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model) {
-  for (int i = 0; i < 6; ++i) {
-    if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
-  }
+MeasuredShape ReadMeasuredShape(const mxArray *measured) {
+  MeasuredShape shape;
+  shape.frames = Length(measured);
+  shape.curves = 1;
+  return shape;
+}
+
+void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
+                        ConvModel *model) {
   const int32_t points = Length(inputs[0]);
   const int32_t inputSamples = Length(inputs[1]);
   const int32_t samples = Length(inputs[2]);
-  const int32_t measured = Length(inputs[3]);
+  const int32_t measured = shape.frames;
   const int32_t frames = Length(inputs[4]);
   const int32_t lengths = Length(inputs[5]);
 
@@ -46,4 +50,10 @@ void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *m
   model->frameStarts = mxGetPr(inputs[4]);
   model->frameLengths = mxGetPr(inputs[5]);
   model->measuredValues = mxGetPr(inputs[3]);
+}
+
+void CheckConvClasses(const mxArray *const inputs[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
+  }
 }

@@ -1,9 +1,13 @@
-// Argument rules of convfit's six inputs (start point, input samples,
+// Argument rules of convfit's six data inputs (start point, input samples,
 // sample times, measured values, frame starts, frame lengths), applied
 // before the fit starts.  On success *n is the start point's length and
 // *model points into the inputs' data, each field's count within what its
 // array holds; otherwise the usage text is printed and the call ends with
 // the rule's message.
+//
+// The rules take the measured values' shape (MeasuredShape), so that the
+// options (conv_options.h) and a later batch form (a matrix of curves) read
+// it from one place.
 #ifndef CURVETOOLS_CONV_ARGUMENTS_H
 #define CURVETOOLS_CONV_ARGUMENTS_H
 
@@ -12,6 +16,22 @@
 #include "conv_model.h"
 #include "host.h"
 
-void CheckConvArguments(const mxArray *const inputs[6], int32_t *n, ConvModel *model);
+// The measured values' shape: values per curve, and curves.  Today one
+// curve: a vector, or any array read as its first (longer side) values, as
+// convfit has always read it.
+struct MeasuredShape {
+  int32_t frames;  // measured values per curve (measuredCount)
+  int32_t curves;
+};
+
+// Every data input must be a real, full double array: tested first, before
+// any shape is read.
+void CheckConvClasses(const mxArray *const inputs[6]);
+
+// The shape of input 4.
+MeasuredShape ReadMeasuredShape(const mxArray *measured);
+
+void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
+                        ConvModel *model);
 
 #endif

@@ -29,5 +29,25 @@ const ModuleError kConvLengthsTooShort = {
 const ModuleError kConvTooManyMeasured = {"curvetools:convfit:tooManyMeasured",
                                           "Measured values must not outnumber the frames."};
 const ModuleError kConvOutOfMemory = {"curvetools:convfit:outOfMemory", "Out of memory!"};
+const ModuleError kConvOutputCount = {"curvetools:convfit:wrongOutputCount",
+                                      "At most four outputs: [p, fval, exitflag, output]."};
+const ModuleError kConvInterrupted = {"curvetools:convfit:interrupted",
+                                      "Interrupted (Ctrl-C): no result."};
+// The options struct (input 7); the messages are templates: %s is the field.
+const ModuleError kConvOptionsNotStruct = {
+    "curvetools:convfit:optionsNotStruct",
+    "Options (input 7) must be a 1-by-1 struct, as optimset makes it, or []."};
+const ModuleError kConvUnknownOption = {
+    "curvetools:convfit:unknownOption",
+    "Unknown option field '%s': neither optimset nor convfit knows it."};
+const ModuleError kConvBadOption = {"curvetools:convfit:badOption", "Option '%s' must be %s."};
+const ModuleError kConvWeightsLength = {
+    "curvetools:convfit:weightsLength",
+    "Weights must be a real double vector with one value for each measured value."};
+const ModuleError kConvBadWeights = {"curvetools:convfit:badWeights",
+                                     "Weights must be finite and non-negative."};
+const ModuleError kConvNotEquallySpaced = {
+    "curvetools:convfit:notEquallySpaced",
+    "Sample times must be equally spaced (to 1e-9 relative) for Convolution 'recursive'."};
 
 #endif

@@ -3,6 +3,7 @@
 #include "host.h"
 
 void PrintConvUsage(void) {
-  mexPrintf("Usage: %s ('F', X0)\n", "convfit");
-  mexPrintf("Compatible with MATLAB's fmins function.\n");
+  mexPrintf("Usage: p = convfit (x0, input, times, measured, starts, lengths)\n");
+  mexPrintf("       [p, fval, exitflag, output] = convfit (x0, input, times, measured, "
+            "starts, lengths, options)\n");
 }

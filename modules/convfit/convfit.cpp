@@ -1,17 +1,24 @@
-// convfit: p = convfit(x0, input, times, measured, starts, lengths) fits
-// p0, p1, p2 of the convolution model (conv_model.h) to the measured frame
-// values with the downhill simplex, from the start point x0, and returns the
-// best vertex as a 1-by-n row.
+// convfit: [p, fval, exitflag, output] = convfit(x0, input, times,
+// measured, starts, lengths, options) fits p0, p1, p2 of the convolution
+// model (conv_model.h) to the measured frame values with the downhill
+// simplex, from the start point x0, and returns the best vertex as a 1-by-n
+// row; with its cost, why the fit ended, its counts, the model curve and
+// the frame means when asked for (host/fit_outputs.h).
 #include "conv_arguments.h"
 #include "conv_errors.h"
 #include "conv_fit.h"
 #include "conv_model.h"
+#include "conv_options.h"
 #include "conv_usage.h"
 #include "entry_guard.h"
 #include "failure.h"
+#include "fit_outputs.h"
 #include "host.h"
+#include "interrupt.h"
 
 namespace {
+
+const int kMaxOutputs = 4;
 
 // The call's one block of memory, from the host: it goes when the call ends.
 double *TakeWorkspace(int64_t doubles) {
@@ -20,24 +27,70 @@ double *TakeWorkspace(int64_t doubles) {
   return static_cast<double *>(block);
 }
 
-void ConvfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  if (inputCount != 6) FailCall(PrintConvUsage, kConvArgumentCount);
+// Ctrl-C, asked between evaluations on the calling thread.
+bool InterruptPending(void *) { return HostInterruptPending(); }
+
+void PrintThroughHost(const char *text, void *) { mexPrintf("%s", text); }
+
+// A new array shaped like `like` (a row or a column) with count values.
+mxArray *ShapedLike(const mxArray *like, int32_t count) {
+  const bool column = mxGetN(like) == 1 && mxGetM(like) > 1;
+  mwSize m = column ? static_cast<mwSize>(count) : 1;
+  mwSize n = column ? 1 : static_cast<mwSize>(count);
+  return CheckedArray(mxCreateDoubleMatrix(m, n, mxREAL), kConvOutOfMemory);
+}
+
+// convfit's own fields of the output struct: the model curve at the sample
+// times and its frame means at the best point, and the convolution used.
+void AddModelFields(mxArray *output, const mxArray *const inputs[], const ConvModel &model,
+                    const ConvOptions &options, const double best[], double scratch[]) {
+  mxArray *curve = ShapedLike(inputs[2], model.sampleCount);
+  mxArray *means = ShapedLike(inputs[4], model.frameCount);
+  ConvOptionsCost cost = {&model, scratch, &options.cost};
+  ConvModelCurves(best, &cost, mxGetPr(curve), mxGetPr(means));
+  SetFitField(output, "modelCurve", curve, kConvOutOfMemory);
+  SetFitField(output, "frameMeans", means, kConvOutOfMemory);
+  const char *convolution =
+      options.cost.convolution == ConvConvolutionRecursive ? "recursive" : "direct";
+  SetFitField(output, "convolution", FitText(convolution, kConvOutOfMemory), kConvOutOfMemory);
+}
+
+void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  if (inputCount != 6 && inputCount != 7) FailCall(PrintConvUsage, kConvArgumentCount);
+  if (outputCount > kMaxOutputs) FailCall(PrintConvUsage, kConvOutputCount);
+  CheckConvClasses(inputs);
+  const MeasuredShape shape = ReadMeasuredShape(inputs[3]);
   int32_t n = 0;
   ConvModel model;
-  CheckConvArguments(inputs, &n, &model);
+  CheckConvArguments(inputs, shape, &n, &model);
+  ConvOptions options;
+  ReadConvOptions(inputCount == 7 ? inputs[6] : nullptr, shape, model, &options);
   const double *start = mxGetPr(inputs[0]);
 
-  SimplexSettings settings;
-  ConvFitDefaultSettings(&settings);
-  double *workspace =
-      TakeWorkspace(ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount) + n);
-  double *best = workspace + ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount);
+  const int64_t fitDoubles = ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount);
+  double *workspace = TakeWorkspace(fitDoubles + n);
+  double *best = workspace + fitDoubles;
+  const ConvFitPoll poll = {InterruptPending, nullptr};
+  const SimplexObserver observer = {PrintThroughHost, nullptr};
   SimplexResult result;
-  ConvFitOne(&model, start, n, &settings, workspace, best, &result);
+  ConvFitOneWith(&model, &options.cost, &poll,
+                 options.display == FitDisplayIter ? &observer : nullptr, start, n,
+                 &options.settings, workspace, best, &result);
+  if (result.exit == SimplexExitStopped) FailCall(nullptr, kConvInterrupted);
 
-  outputs[0] = mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL);
+  outputs[0] = CheckedArray(mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL), kConvOutOfMemory);
   double *row = mxGetPr(outputs[0]);
   for (int32_t i = 0; i < n; ++i) row[i] = best[i];
+
+  char message[512] = "";
+  if (outputCount >= 4 || options.display == FitDisplayFinal ||
+      options.display == FitDisplayNotify) {
+    FitMessage(result, options.settings, "the cost", message, sizeof message);
+    PrintFitMessage(options.display, result, message);
+  }
+  FitExtraOutputs(outputCount, outputs, result, message, kConvOutOfMemory);
+  if (outputCount >= 4)
+    AddModelFields(outputs[3], inputs, model, options, best, workspace + SimplexWorkspaceDoubles(n));
 }
 
 }  // namespace

@@ -1,21 +1,48 @@
 #include "fit_options.h"
 
+#include <math.h>
+
 #include <cstdint>
 
 #include "arguments.h"
 #include "fit_errors.h"
 #include "fit_usage.h"
+#include "optimset.h"
 
 namespace {
 
 const int32_t kCapPerCoordinate = 200;
 const double kDefaultTolerance = 0.0001;
 
+const OptimsetErrors kOptimsetErrors = {PrintFitUsage, kFitOptionsNotStruct, kFitUnknownOption,
+                                        kFitBadOption};
+
 // Element 13 truncated toward zero, when that fits a signed 32-bit count;
 // otherwise (NaN, out of range) the default stays.
 void ReadCap(double element, int32_t *evaluationCap) {
   if (element > -2147483649.0 && element < 2147483648.0)
     *evaluationCap = static_cast<int32_t>(element);
+}
+
+// A tolerance element; NaN keeps the default, as a NaN cap does.
+void ReadTolerance(double element, double *tolerance) {
+  if (!isnan(element)) *tolerance = element;
+}
+
+void ReadOptimset(const mxArray *options, FitOptions *fit) {
+  CheckOptimsetStruct(options, nullptr, kOptimsetErrors);
+  SimplexSettings *settings = &fit->settings;
+  double number;
+  if (ReadOptionNumber(options, "TolX", kOptimsetErrors, &number))
+    settings->coordinateTolerance = number;
+  if (ReadOptionNumber(options, "TolFun", kOptimsetErrors, &number))
+    settings->valueTolerance = number;
+  int32_t count;
+  if (ReadOptionCount(options, "MaxFunEvals", kOptimsetErrors, &count))
+    settings->evaluationCap = count;
+  if (ReadOptionCount(options, "MaxIter", kOptimsetErrors, &count)) settings->iterationCap = count;
+  ReadOptionDisplay(options, kOptimsetErrors, &fit->display);
+  ReadOptionSwitch(options, "FunValCheck", kOptimsetErrors, &fit->funValCheck);
 }
 
 }  // namespace
@@ -28,17 +55,9 @@ void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inp
     FailWithUsage(kFitStartHalfEmpty);
   fit->n = static_cast<int32_t>(LongerSide(startArray));
 
-  size_t length = 0;
-  const double *options = nullptr;
-  if (inputCount >= 3) {
-    if (!IsRealDoubleArray(optionsArray)) FailWithUsage(kFitOptionsNotDouble);
-    if (ShorterSide(optionsArray) != 1) FailWithUsage(kFitOptionsNotVector);
-    length = LongerSide(optionsArray);
-    options = mxGetPr(optionsArray);
-  }
-
   SimplexSettings *settings = &fit->settings;
-  fit->trace = false;
+  fit->display = FitDisplayOff;
+  fit->funValCheck = false;
   // 200 n does not fit 32 bits beyond some 10 million coordinates, far
   // more than a table of (n+1)^2 doubles can hold.
   int64_t defaultCap = int64_t{kCapPerCoordinate} * fit->n;
@@ -48,8 +67,22 @@ void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inp
   settings->valueTolerance = kDefaultTolerance;
   settings->stopRequest = nullptr;
 
-  if (length >= 1) fit->trace = options[0] != 0;  // NaN counts as not 0
-  if (length >= 2) settings->coordinateTolerance = options[1];
-  if (length >= 3) settings->valueTolerance = options[2];
-  if (length >= 14) ReadCap(options[13], &settings->evaluationCap);
+  if (inputCount >= 3) {
+    if (mxIsStruct(optionsArray)) {
+      ReadOptimset(optionsArray, fit);
+    } else {
+      if (!IsRealDoubleArray(optionsArray)) FailWithUsage(kFitOptionsNotDouble);
+      // [] (or any empty array): every default.
+      if (!mxIsEmpty(optionsArray)) {
+        if (ShorterSide(optionsArray) != 1) FailWithUsage(kFitOptionsNotVector);
+        const size_t length = LongerSide(optionsArray);
+        const double *options = mxGetPr(optionsArray);
+        if (length >= 1 && options[0] != 0) fit->display = FitDisplayIter;  // NaN counts as not 0
+        if (length >= 2) ReadTolerance(options[1], &settings->coordinateTolerance);
+        if (length >= 3) ReadTolerance(options[2], &settings->valueTolerance);
+        if (length >= 14) ReadCap(options[13], &settings->evaluationCap);
+      }
+    }
+  }
+  fit->trace = fit->display == FitDisplayIter;
 }

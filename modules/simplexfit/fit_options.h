@@ -1,24 +1,32 @@
-// ReadOptions: the start point and the options vector of simplexfit.
+// ReadOptions: the start point and the options of simplexfit.
 //
 // startArray is input 2, optionsArray input 3 (read only when inputCount is
-// 3 or more; may be null otherwise).  Both must be real, full double arrays;
-// the start point must hold a value for each of its n elements, n being its
-// larger dimension (an empty start point is 0-by-0), and the options must be
-// a vector.  On success *options holds n, the engine's settings and the
-// trace flag; otherwise the usage lines are printed and the call ends with
-// the rule's message.
+// 3 or more; may be null otherwise).  The start point must be a real, full
+// double array holding a value for each of its n elements, n being its
+// larger dimension (an empty start point is 0-by-0).  The options are
+//   - an fmins options vector (real, full doubles): element 1 the trace,
+//     2 and 3 the tolerances, 14 the evaluation cap;
+//   - an empty double array ([]): every default;
+//   - an optimset struct: TolX, TolFun, MaxFunEvals, MaxIter, Display and
+//     FunValCheck (host/optimset.h); the other optimset fields are ignored.
+// A NaN tolerance or cap means the default.  On success *options holds n,
+// the engine's settings and what to print; otherwise the usage lines are
+// printed and the call ends with the rule's message.
 #ifndef CURVETOOLS_FIT_OPTIONS_H
 #define CURVETOOLS_FIT_OPTIONS_H
 
 #include <stdint.h>
 
 #include "host.h"
+#include "optimset.h"
 #include "simplex.h"
 
 struct FitOptions {
   int32_t n;
   struct SimplexSettings settings;
-  bool trace;
+  enum FitDisplay display;
+  bool trace;        // display == FitDisplayIter: today's trace
+  bool funValCheck;  // NaN or Inf from the function ends the call
 };
 
 void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inputCount,

@@ -1,8 +1,13 @@
 #include "host_objective.h"
 
+#include <math.h>
+
 #include "arguments.h"
-#include "fit_errors.h"
 #include "failure.h"
+#include "fit_errors.h"
+#include "fit_usage.h"
+#include "interrupt.h"
+#include "optimset.h"
 
 namespace {
 
@@ -15,10 +20,28 @@ char *ReadText(const mxArray *text) {
   return buffer;
 }
 
+// The trace's name of a handle: func2str's text, or a plain word when
+// func2str gives none (it may be shadowed by a function of the user's).
+void PrintHandleName(mxArray *handle) {
+  mxArray *text[1] = {nullptr};
+  int status = mexCallMATLAB(1, text, 1, &handle, "func2str");
+  if (status == 0 && text[0] != nullptr && mxIsChar(text[0])) {
+    char *name = ReadText(text[0]);
+    mexPrintf("   Function name : %s\n", name);
+    mxFree(name);
+  } else {
+    mexPrintf("   Function name : (a function handle that func2str does not name)\n");
+  }
+  if (text[0] != nullptr) mxDestroyArray(text[0]);
+}
+
 }  // namespace
 
 void NameHostFunction(HostCall *call, const mxArray *function, bool trace) {
   if (mxIsChar(function)) {
+    // A name is one row of text: a char matrix would run its rows together.
+    if (mxGetNumberOfDimensions(function) != 2 || mxGetM(function) != 1 || mxGetN(function) == 0)
+      FailWithUsage(kFitNameNotRow);
     call->functionName = ReadText(function);
     call->arguments = call->list;
     if (trace) mexPrintf("   Function name : %s\n", call->functionName);
@@ -28,11 +51,7 @@ void NameHostFunction(HostCall *call, const mxArray *function, bool trace) {
   call->functionName = "feval";
   call->list[0] = const_cast<mxArray *>(function);
   call->arguments = call->list + 1;
-  if (trace) {
-    mxArray *text[1] = {nullptr};
-    mexCallMATLAB(1, text, 1, &call->list[0], "func2str");
-    mexPrintf("   Function name : %s\n", ReadText(text[0]));
-  }
+  if (trace) PrintHandleName(call->list[0]);
 }
 
 void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, int32_t n,
@@ -44,14 +63,17 @@ void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, 
     call->arguments[i] = const_cast<mxArray *>(inputs[i + 3]);
   call->callCount = call->argumentCount + static_cast<int>(call->arguments - call->list);
   call->n = n;
+  call->funValCheck = false;
 #if defined(HAVE_OCTAVE)
   // Octave's mxSetPr takes the block out of the call's care and the array
   // frees only the block it holds last, so every other point block, and the
   // array's first one, would stay allocated after the call.  Under Octave
   // the point is copied into a 1-by-n matrix of its own instead.
   call->pointMatrix = mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL);
+  if (call->pointMatrix == nullptr) FailCall(nullptr, kFitOutOfMemory);
 #else
   call->pointMatrix = mxCreateDoubleMatrix(1, 1, mxREAL);
+  if (call->pointMatrix == nullptr) FailCall(nullptr, kFitOutOfMemory);
   mxSetM(call->pointMatrix, 1);
   mxSetN(call->pointMatrix, static_cast<mwSize>(n));
 #endif
@@ -60,6 +82,9 @@ void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, 
 
 double HostObjective(double point[], void *context) {
   HostCall *call = static_cast<HostCall *>(context);
+  // Ctrl-C, between evaluations: the call ends with its error, and the host
+  // reclaims everything the call holds.
+  if (HostInterruptPending()) FailCall(nullptr, kFitInterrupted);
 #if defined(HAVE_OCTAVE)
   double *copy = mxGetPr(call->pointMatrix);
   for (int32_t i = 0; i < call->n; ++i) copy[i] = point[i];
@@ -68,9 +93,23 @@ double HostObjective(double point[], void *context) {
   mxSetPr(call->pointMatrix, point);
 #endif
   call->result[0] = nullptr;
-  mexCallMATLAB(1, call->result, call->callCount, call->list, call->functionName);
+  int status = mexCallMATLAB(1, call->result, call->callCount, call->list, call->functionName);
+  mxArray *result = call->result[0];
+  call->result[0] = nullptr;
+  if (status != 0) {
+    if (result != nullptr) mxDestroyArray(result);
+    FailCall(nullptr, kFitFunctionFailed);
+  }
   // Octave leaves the slot null, without an error, when the function gives
   // no value (an anonymous function around error (""), say).
-  if (call->result[0] == nullptr) FailCall(nullptr, kFitNoValue);
-  return mxGetScalar(call->result[0]);
+  if (result == nullptr) FailCall(nullptr, kFitNoValue);
+  // Text, logical, cell, complex or more than one element would be read as
+  // a number it is not; other numeric classes are converted.
+  const bool scalar = IsRealNumericScalar(result);
+  const double value = scalar ? mxGetScalar(result) : 0.0;
+  // Released as soon as read: a call of millions of evaluations keeps none.
+  mxDestroyArray(result);
+  if (!scalar) FailCall(nullptr, kFitNotRealScalar);
+  if (call->funValCheck && !isfinite(value)) FailCall(nullptr, kFitValueNotFinite);
+  return value;
 }

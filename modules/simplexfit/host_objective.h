@@ -4,8 +4,11 @@
 //
 // Everything in the record belongs to the running host call (arrays from
 // mxCreateDoubleMatrix, blocks from mxCalloc); the host releases it when the
-// call ends.  A failing host function ends the call, and so does one that
-// gives no value ("The function returned no value.").
+// call ends, and each result of the function is released as soon as its
+// value is read.  A failing host function ends the call, and so do one that
+// gives no value, one whose value is not a real numeric scalar, a NaN or
+// Inf value when funValCheck is set, and a pending interrupt (Ctrl-C),
+// checked before every evaluation.
 #ifndef CURVETOOLS_HOST_OBJECTIVE_H
 #define CURVETOOLS_HOST_OBJECTIVE_H
 
@@ -25,7 +28,8 @@ struct HostCall {
   int callCount;        // what mexCallMATLAB receives
   mxArray *pointMatrix;
   int32_t n;
-  mxArray *result[1];
+  bool funValCheck;  // NaN or Inf from the function ends the call
+  mxArray *result[1];  // null between evaluations: each result is released once read
 };
 
 // The function name buffer for input 1 given as text (the caller has

@@ -1,11 +1,14 @@
-// simplexfit: x = simplexfit(F, X0, options, unused, P1, ..., P10) minimises
-// the host function F (a name or a function handle) from the start point X0
-// with the downhill simplex, calling F(x, P1, ..., P10) on 1-by-n rows, and
-// returns the best point found as a 1-by-n row.
+// simplexfit: [x, fval, exitflag, output] = simplexfit(F, X0, options,
+// unused, P1, ..., P10) minimises the host function F (a name or a function
+// handle) from the start point X0 with the downhill simplex, calling F(x,
+// P1, ..., P10) on 1-by-n rows, and returns the best point found as a
+// 1-by-n row, with its value, why the search ended and its counts when
+// asked for (host/fit_outputs.h).
 #include "entry_guard.h"
 #include "failure.h"
 #include "fit_errors.h"
 #include "fit_options.h"
+#include "fit_outputs.h"
 #include "fit_usage.h"
 #include "host.h"
 #include "host_objective.h"
@@ -15,15 +18,19 @@ namespace {
 
 const int kMinInputs = 2;
 const int kMaxInputs = 14;
+const int kMaxOutputs = 4;
 
 // The engine's trace goes to the host, on the calling thread.
 void PrintThroughHost(const char *text, void *) { mexPrintf("%s", text); }
 
-void SimplexfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount < kMinInputs || inputCount > kMaxInputs) FailWithUsage(kFitArgumentCount);
+  if (outputCount > kMaxOutputs) FailWithUsage(kFitOutputCount);
   if (!mxIsChar(inputs[0]) && !mxIsClass(inputs[0], "function_handle"))
     FailWithUsage(kFitNotFunction);
 
+  // Everything below is this call's own: a nested simplexfit (the user's
+  // function calling simplexfit) has its own options, trace and table.
   FitOptions options;
   ReadOptions(inputs[1], inputCount >= 3 ? inputs[2] : nullptr, inputCount, &options);
   const int32_t n = options.n;
@@ -39,6 +46,7 @@ void SimplexfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inp
   HostCall call;
   NameHostFunction(&call, inputs[0], trace);
   ListHostArguments(&call, inputs, inputCount, n, trace);
+  call.funValCheck = options.funValCheck;
 
   // The engine's workspace and the best point in one block of the call's.
   int64_t engineDoubles = SimplexWorkspaceDoubles(n);
@@ -56,9 +64,18 @@ void SimplexfitEntry(int, mxArray *outputs[], int inputCount, const mxArray *inp
   SimplexMinimize(mxGetPr(inputs[1]), n, HostObjective, &call, &options.settings, workspace,
                   trace ? &observer : nullptr, best, &result);
 
-  outputs[0] = mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL);
+  outputs[0] = CheckedArray(mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL), kFitOutOfMemory);
   double *row = mxGetPr(outputs[0]);
   for (int32_t i = 0; i < n; ++i) row[i] = best[i];
+
+  // The message only when something shows it.
+  char message[512] = "";
+  if (outputCount >= 4 || options.display == FitDisplayFinal ||
+      options.display == FitDisplayNotify) {
+    FitMessage(result, options.settings, "the function", message, sizeof message);
+    PrintFitMessage(options.display, result, message);
+  }
+  FitExtraOutputs(outputCount, outputs, result, message, kFitOutOfMemory);
 }
 
 }  // namespace

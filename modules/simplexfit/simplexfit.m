@@ -60,7 +60,7 @@
 %!assert (simplexfit (@(x, a) sum ((x - a) .^ 2), [0 0], 0, [], [2 5]), [2 5], 1e-3)
 %!assert (size (simplexfit (@(x) sum (x .^ 2), ones (2, 3))), [1 3])
 %!error <Incorrect number of arguments\.> simplexfit ("F")
-%!error <Argument 3 must be a vector\.> simplexfit (@(x) x .^ 2, 1, [])
+%!error <Argument 3 must be a vector\.> simplexfit (@(x) x .^ 2, 1, zeros (2, 3))
 
 %!demo
 %! ## The minimum of the Rosenbrock function from the usual start point,

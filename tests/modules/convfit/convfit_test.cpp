@@ -19,7 +19,10 @@ using ehost::Row;
 using moduletest::Args;
 using moduletest::CallBuilt;
 
-const char kUsage[] = "Usage: convfit ('F', X0)\nCompatible with MATLAB's fmins function.\n";
+const char kUsage[] =
+    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
+    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
+    "options)\n";
 
 // Noise-free frame values of the model with parameters p, worked out here
 // without the module: the sum m[i] = p0 * h * sum_j b[j] exp(-p1 t[i-j]) +
@@ -233,12 +236,19 @@ TEST(Convfit, RejectedCallsPrintTheUsageAndTheirMessage) {
          return Args(start(), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Row({0}));
        },
        "Incorrect number of arguments."},
-      {"seven inputs",
+      {"eight inputs",
+       [&] {
+         return Args(start(), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Row({0}), Row({2}),
+                     Matrix(0, 0), Row({0}));
+       },
+       "Incorrect number of arguments."},
+      // A seventh input is the options: a struct or [].
+      {"seven inputs, the seventh a number",
        [&] {
          return Args(start(), Row({1, 2, 3}), Row({0, 1, 2}), Row({8.5}), Row({0}), Row({2}),
                      Row({0}));
        },
-       "Incorrect number of arguments."},
+       "Options (input 7) must be a 1-by-1 struct, as optimset makes it, or []."},
       {"two-element start point",
        [] {
          return SmallArgs(Row({2, 0.5}));

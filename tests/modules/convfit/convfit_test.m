@@ -54,7 +54,8 @@
 %! assert (convfit ([0.3 0.1 0.1], b, t, y, starts, lengths), first);
 
 %!error <Incorrect number of arguments\.> convfit ([1 2 3], 1:3, 0:2, 8.5, 0)
-%!error <Incorrect number of arguments\.> convfit ([1 2 3], 1:3, 0:2, 8.5, 0, 2, 1)
+%!error <Incorrect number of arguments\.> convfit ([1 2 3], 1:3, 0:2, 8.5, 0, 2, [], 1)
+%!error <Options \(input 7\) must be a 1-by-1 struct> convfit ([1 2 3], 1:3, 0:2, 8.5, 0, 2, 1)
 %!error <Start point must hold at least three values> convfit ([1 2], 1:3, 0:2, 8.5, 0, 2)
 %!error <Start point must hold at least three values> convfit (zeros (0, 3), 1:3, 0:2, 8.5, 0, 2)
 %!error <Sample times must hold at least two values\.> convfit ([1 2 3], 1, 0, 8.5, 0, 2)
@@ -75,7 +76,9 @@
 ## The usage text comes before the message.
 %!test
 %! out = evalc ("try, convfit (1); catch, end");
-%! assert (out, "Usage: convfit ('F', X0)\nCompatible with MATLAB's fmins function.\n");
+%! assert (out, ["Usage: p = convfit (x0, input, times, measured, starts, lengths)\n" ...
+%!              "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, options)\n"]);
 %!test
 %! out = evalc ("try, convfit ([1 2], 1:3, 0:2, 8.5, 0, 2); catch, end");
-%! assert (out, "Usage: convfit ('F', X0)\nCompatible with MATLAB's fmins function.\n");
+%! assert (out, ["Usage: p = convfit (x0, input, times, measured, starts, lengths)\n" ...
+%!              "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, options)\n"]);

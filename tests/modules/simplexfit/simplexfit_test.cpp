@@ -315,8 +315,6 @@ TEST_F(Simplexfit, RejectedCallsPrintTheUsageLinesAndTheirMessage) {
          return inputs;
        },
        kCount},
-      {"options 0-by-0", [&] { return Args(name(), start(), Matrix(0, 0)); }, kVector},
-      {"options 1-by-0", [&] { return Args(name(), start(), Matrix(1, 0)); }, kVector},
       {"options 2-by-3", [&] { return Args(name(), start(), Matrix(2, 3)); }, kVector},
       {"function given as a number", [&] { return Args(Scalar(3), start()); },
        "Argument 1 must be a function name or a function handle."},

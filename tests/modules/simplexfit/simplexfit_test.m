@@ -216,9 +216,7 @@
 %!error <Incorrect number of arguments\.> simplexfit ()
 %!error <Incorrect number of arguments\.> simplexfit ("F")
 %!error <Incorrect number of arguments\.> simplexfit ("rosen", [1 2], 0, [], 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)
-%!error <Argument 3 must be a vector\.> simplexfit ("rosen", [1 2], [])
 %!error <Argument 3 must be a vector\.> simplexfit ("rosen", [1 2], zeros (2, 3))
-%!error <Argument 3 must be a vector\.> simplexfit ("rosen", [1 2], zeros (1, 0))
 %!error <Argument 1 must be a function name or a function handle\.> simplexfit (3, [1 2])
 %!error <Argument 1 must be a function name or a function handle\.> simplexfit ({"rosen"}, [1 2])
 %!error <Argument 2 must be 0-by-0 when it is empty\.> simplexfit ("rosen", zeros (0, 3))
@@ -234,7 +232,7 @@
 ## result array, which once crashed the process.
 %!error <The function returned no value\.> simplexfit (@(x) error (""), [1 2])
 %!test
-%! for call = {"simplexfit ('F');", "simplexfit ('rosen', [1 2], []);"}
+%! for call = {"simplexfit ('F');", "simplexfit ('rosen', [1 2], zeros (2, 3));"}
 %!   printed = evalc (["try, " call{1} " catch, end"]);
 %!   assert (printed, "Usage: simplexfit ('F', X0)\nCompatible with MATLAB's fmins function.\n");
 %! endfor

@@ -1,0 +1,37 @@
+// convfit's options: input 7, an optimset-style struct (host/optimset.h) or
+// [] for every default.  Fields:
+//   TolX, TolFun        the tolerances (default 1.0 each; NaN: the default)
+//   MaxFunEvals         the evaluation cap (default 600)
+//   MaxIter             the iteration cap (default none)
+//   Display             'off' (default) / 'none', 'notify', 'final', 'iter'
+//   Weights             one finite weight >= 0 for each measured value
+//   Convolution         'direct' (default) or 'recursive' (equally spaced
+//                       times only)
+//   Threads             a positive whole number; reserved for batch fits,
+//                       ignored by one curve
+// Any other optimset field is ignored; an unknown field is refused with its
+// name.  Each rule fails after the usage text.
+#ifndef CURVETOOLS_CONV_OPTIONS_H
+#define CURVETOOLS_CONV_OPTIONS_H
+
+#include <stdint.h>
+
+#include "conv_arguments.h"
+#include "conv_fit.h"
+#include "host.h"
+#include "optimset.h"
+#include "simplex.h"
+
+struct ConvOptions {
+  SimplexSettings settings;
+  FitDisplay display;
+  ConvCostOptions cost;  // weights point into the options' Weights array
+  int32_t threads;       // 0 when not given
+};
+
+// options may be null (six inputs); shape is the measured values' and
+// model the data's, both already checked (conv_arguments.h).
+void ReadConvOptions(const mxArray *options, const MeasuredShape &shape, const ConvModel &model,
+                     ConvOptions *out);
+
+#endif
