@@ -30,10 +30,12 @@ void FitOne(const FitContext *c, int32_t k, double block[]) {
   double *best = block + frames;
   double *workspace = best + 3;
   const double *values = c->source->values + c->source->offsets[k];
+  const double *weights = p->options.weights;
   bool finite = true;
   for (int32_t f = 0; f < frames; f++) {
     curve[f] = values[(int64_t)f * c->source->frameStride];
-    if (!isfinite(curve[f])) finite = false;
+    // A frame of weight 0 takes no part in the fit, whatever it holds.
+    if (!isfinite(curve[f]) && (weights == nullptr || weights[f] != 0)) finite = false;
   }
   FitResults *r = c->results;
   if (!finite) {
@@ -44,7 +46,8 @@ void FitOne(const FitContext *c, int32_t k, double block[]) {
   ConvModel model = p->model;
   model.measuredValues = curve;
   SimplexResult result;
-  ConvFitOne(&model, p->start, 3, &p->settings, workspace, best, &result);
+  ConvFitOneWith(&model, &p->options, nullptr, nullptr, p->start, 3, &p->settings, workspace, best,
+                 &result);
   r->cost[k] = result.bestValue;
   if (!isfinite(result.bestValue)) {
     r->p0[k] = r->p1[k] = r->p2[k] = NAN;

@@ -3,12 +3,13 @@
 // own curve alone, whatever the threads, processes or order.
 //
 // FitProblem: the model shared by every curve (sample times, input samples,
-// frames, and the weights when the kernel takes them), the start point and
+// frames), the cost options (convolution, weights), the start point and
 // the settings.  CurveSource: item k's value in frame f is
 // values[offsets[k] + f * frameStride].  FitResults: five arrays of count
 // doubles, the caller's, item k's result in slot k.
 //
-// A curve with a value that is not finite is not fitted: NaN parameters and
+// A curve with a value that is not finite (in a frame of weight other than
+// 0) is not fitted: NaN parameters and
 // cost, exitflag VoxelFailed.  So is a fit whose best cost is not finite.
 // FitCurves runs on the calling thread and its workers (threads >= 1); it
 // allocates one workspace per thread; progress (when show) goes to standard
@@ -18,6 +19,7 @@
 
 #include <stdint.h>
 
+#include "conv_fit.h"
 #include "conv_model.h"
 #include "simplex.h"
 
@@ -29,6 +31,7 @@ const double VoxelNotFitted = -2;  // outside the mask
 
 struct FitProblem {
   struct ConvModel model;  // measuredValues is set per curve
+  struct ConvCostOptions options;  // convolution and weights, as convfit's
   double start[3];
   struct SimplexSettings settings;
 };

@@ -43,7 +43,9 @@ int Complain(const char *text) {
 
 // What every process needs to fit: the model's arrays and the settings.
 struct Problem {
-  std::vector<double> sampleTimes, inputSamples, frameStarts, frameLengths, weights;
+  std::vector<double> sampleTimes, inputSamples, frameStarts, frameLengths;
+  std::vector<double> weights;  // empty: unweighted
+  int32_t convolution;          // a ConvConvolution
   double start[3];
   SimplexSettings settings;
 };
@@ -162,6 +164,30 @@ int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frame
   return ExitDone;
 }
 
+// One weight per frame: from a file (one a line), or the frame lengths.
+int ReadWeights(const VoxelfitOptions &o, Problem *p) {
+  if (o.weights == nullptr) return ExitDone;
+  char text[800];
+  if (strcmp(o.weights, "lengths") == 0) {
+    p->weights = p->frameLengths;
+  } else {
+    std::vector<double> column[1];
+    char message[600];
+    if (!ReadColumns(o.weights, 1, column, message, sizeof message)) return Complain(message);
+    if (column[0].size() != p->frameStarts.size()) {
+      snprintf(text, sizeof text, "%s: %zu weights for %zu frames", o.weights, column[0].size(),
+               p->frameStarts.size());
+      return Complain(text);
+    }
+    p->weights = column[0];
+  }
+  if (!ConvCheckWeights((int32_t)p->weights.size(), p->weights.data())) {
+    snprintf(text, sizeof text, "%s: a weight is negative", o.weights);
+    return Complain(text);
+  }
+  return ExitDone;
+}
+
 bool SameGeometry(const MincDimension &a, const MincDimension &b) {
   if (strcmp(a.name, b.name) != 0 || a.size != b.size) return false;
   double scale = fabs(a.step) > 0 ? fabs(a.step) : 1;
@@ -262,7 +288,7 @@ void DescribeFit(const VoxelfitOptions &o, const Problem &p, Provenance *prov) {
   prov->Text("time_unit", o.minutes ? "min" : "s");
   prov->Numbers("sample_times", {p.sampleTimes.front(), p.sampleTimes[1] - p.sampleTimes[0],
                                  (double)p.sampleTimes.size()});
-  prov->Numbers("start", {o.start[0], o.start[1], o.start[2]});
+  prov->Numbers("start", {p.start[0], p.start[1], p.start[2]});
   prov->Numbers("tolx", {o.tolx});
   prov->Numbers("tolfun", {o.tolfun});
   prov->Numbers("max_evals", {(double)o.maxEvals});
@@ -307,7 +333,14 @@ int Prepare(int argc, char *argv[], const VoxelfitOptions &o, Problem *p, Image 
   }
   image->frames = (int32_t)frames;
   status = ReadFrames(o, header, image->frames, p);
+  if (status == ExitDone) status = ReadWeights(o, p);
   if (status != ExitDone) return status;
+  if (p->convolution == ConvConvolutionRecursive &&
+      !ConvTimesEquallySpaced((int32_t)p->sampleTimes.size(), p->sampleTimes.data())) {
+    snprintf(text, sizeof text, "%s: --convolution recursive needs equally spaced times; give --step",
+             o.inputCurve);
+    return Complain(text);
+  }
   std::vector<double> mask;
   status = ReadMask(o, *image, &mask);
   if (status != ExitDone) return status;
@@ -363,6 +396,9 @@ void SetModel(const Problem &p, FitProblem *fit) {
   fit->model.frameStarts = p.frameStarts.data();
   fit->model.frameLengths = p.frameLengths.data();
   fit->model.measuredValues = nullptr;
+  ConvCostDefaultOptions(&fit->options);
+  fit->options.convolution = (ConvConvolution)p.convolution;
+  fit->options.weights = p.weights.empty() ? nullptr : p.weights.data();
   memcpy(fit->start, p.start, sizeof fit->start);
   fit->settings = p.settings;
 }
@@ -370,9 +406,10 @@ void SetModel(const Problem &p, FitProblem *fit) {
 // The problem from rank 0 to every process, in one array of doubles.
 void ShareProblem(const ProcessGroup *group, Problem *p) {
   std::vector<double> all;
-  int32_t counts[3] = {(int32_t)p->sampleTimes.size(), (int32_t)p->frameStarts.size(),
-                       (int32_t)p->weights.size()};
-  ShareInts(group, counts, 3);
+  int32_t counts[4] = {(int32_t)p->sampleTimes.size(), (int32_t)p->frameStarts.size(),
+                       (int32_t)p->weights.size(), p->convolution};
+  ShareInts(group, counts, 4);
+  p->convolution = counts[3];
   if (group->rank == 0) {
     all.insert(all.end(), p->start, p->start + 3);
     all.push_back(p->settings.coordinateTolerance);
@@ -518,16 +555,14 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
     if (group->rank == 0 && o.version) printf("%s %s\n", ProgramName, CURVETOOLS_VERSION);
     return ExitDone;
   }
-  if (o.weights != nullptr || o.convolution == ConvolutionRecursive) {
-    if (group->rank == 0) {
-      Complain(o.weights != nullptr ? "--weights: not available in this build"
-                                    : "--convolution recursive: not available in this build");
-    }
-    return ExitUsage;
-  }
   double begun = Seconds();
   Problem p;
+  p.convolution = o.convolution == ConvolutionRecursive ? ConvConvolutionRecursive : ConvConvolutionDirect;
   memcpy(p.start, o.start, sizeof p.start);
+  if (!o.startGiven && o.minutes) {
+    p.start[0] *= 60;
+    p.start[1] *= 60;
+  }
   ConvFitDefaultSettings(&p.settings);
   p.settings.coordinateTolerance = o.tolx;
   p.settings.valueTolerance = o.tolfun;

@@ -11,7 +11,7 @@
 #include "conv_fit.h"
 #include "simplex.h"
 
-const double VoxelfitDefaultStart[3] = {0.1, 0.1, 0.1};
+const double VoxelfitDefaultStart[3] = {0.005, 0.002, 0.05};
 
 namespace {
 
@@ -88,6 +88,7 @@ bool SetValue(const char *name, const char *value, VoxelfitOptions *o, char mess
     if (!ReadTriple(value, o->start)) {
       return Fail(message, size, "--start: expected three numbers p0,p1,p2, not \"%s\"", value);
     }
+    o->startGiven = true;
   } else if (strcmp(name, "--tolx") == 0 || strcmp(name, "--tolfun") == 0) {
     double v = 0;
     if (!ReadNumber(value, &v) || v < 0) {
@@ -210,7 +211,7 @@ void PrintVoxelfitUsage(FILE *stream) {
         "output_prefix_p0.mnc, _p1, _p2, _cost and _exitflag.\n"
         "  --frames FILE          frame starts and lengths (s), when the image has none\n"
         "  --mask MASK.mnc        fit only where the mask is not 0\n"
-        "  --start P0,P1,P2       start point (default 0.1,0.1,0.1)\n"
+        "  --start P0,P1,P2       start point (default 0.005,0.002,0.05 per second)\n"
         "  --tolx X --tolfun F    tolerances (default 1 and 1, absolute)\n"
         "  --max-evals N          evaluation cap (default 600)\n"
         "  --weights FILE|lengths one weight per frame\n"

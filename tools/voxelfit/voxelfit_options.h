@@ -22,6 +22,7 @@ struct VoxelfitOptions {
   const char *mask;        // --mask image, or null
   const char *weights;     // --weights file (one per frame) or "lengths", or null
   double start[3];         // --start p0,p1,p2
+  bool startGiven;
   double tolx;             // --tolx
   double tolfun;           // --tolfun
   int32_t maxEvals;        // --max-evals
@@ -37,7 +38,8 @@ struct VoxelfitOptions {
   bool version;            // --version
 };
 
-// The start point when --start is not given.
+// The start point when --start is not given: a typical tissue, with p0
+// and p1 per second (the caller scales them for --time-unit min).
 extern const double VoxelfitDefaultStart[3];
 
 bool ParseVoxelfitOptions(int argc, char *argv[], VoxelfitOptions *options, char message[],

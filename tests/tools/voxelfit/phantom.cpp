@@ -11,7 +11,7 @@
 
 void PhantomFrames(std::vector<double> *starts, std::vector<double> *lengths) {
   const int counts[5] = {8, 4, 4, 4, 8};
-  const double widths[5] = {5, 15, 60, 200, 300};
+  const double widths[5] = {10, 30, 60, 150, 300};
   starts->clear();
   lengths->clear();
   double at = 0;

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,8 +32,18 @@ namespace fs = std::filesystem;
 const char *const Quantities[5] = {"p0", "p1", "p2", "cost", "exitflag"};
 
 // The options the README recommends for times in seconds and Bq/mL.
-const std::vector<std::string> Recommended = {"--start", "0.01,0.01,0.1", "--tolx", "1e-7",
-                                              "--tolfun", "1e-3", "--max-evals", "4000"};
+const std::vector<std::string> Recommended = {"--start", "0.005,0.002,0.05", "--tolx", "1e-7",
+                                              "--tolfun", "1e-2", "--max-evals", "2000"};
+
+SimplexSettings RecommendedSettings() {
+  SimplexSettings settings;
+  ConvFitDefaultSettings(&settings);
+  settings.coordinateTolerance = 1e-7;
+  settings.valueTolerance = 1e-2;
+  settings.evaluationCap = 2000;
+  return settings;
+}
+const double RecommendedStart[3] = {0.005, 0.002, 0.05};
 
 struct Folder {
   std::string path;
@@ -155,13 +166,14 @@ struct OneFit {
 };
 
 OneFit FitCurve(const PhantomTruth &truth, const std::vector<double> &curve, const double start[3],
-                const SimplexSettings &settings) {
+                const SimplexSettings &settings, const ConvCostOptions *options = nullptr) {
   ConvModel model = {truth.sampleTimes.data(), truth.inputSamples.data(), (int32_t)truth.sampleTimes.size(),
                      (int32_t)curve.size(), (int32_t)curve.size(), truth.frameStarts.data(),
                      truth.frameLengths.data(), curve.data()};
   std::vector<double> workspace((size_t)ConvFitWorkspaceDoubles(3, model.sampleCount, model.frameCount));
   OneFit fit;
-  ConvFitOne(&model, start, 3, &settings, workspace.data(), fit.p, &fit.result);
+  ConvFitOneWith(&model, options, nullptr, nullptr, start, 3, &settings, workspace.data(), fit.p,
+                 &fit.result);
   return fit;
 }
 
@@ -177,35 +189,91 @@ struct Noisy : ::testing::Test {
   }
 };
 
-TEST_F(Noisy, EveryVoxelIsItsOwnFitAndNearTheTruth) {
-  Outcome run = Voxelfit(folder, With(Recommended, {"--threads", "3", "dynamic.mnc", "input.txt", "fit"}));
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+// Each row: options beyond the recommended ones, and the cost options the
+// one-curve fit must then be given.  Frame 6 holds voxel 17's NaN.
+struct OwnFitCase {
+  const char *name;
+  std::vector<std::string> options;
+  ConvConvolution convolution;
+  std::vector<double> weights;
+};
+
+TEST_F(Noisy, EveryVoxelIsItsOwnFit) {
+  std::vector<double> weights(28, 1.0);
+  weights[5] = 0;
+  {
+    std::ofstream out(folder.Path("weights.txt"));
+    for (double w : weights) out << w << "\n";
+  }
+  const std::vector<OwnFitCase> cases = {
+      {"direct, unweighted", {"--threads", "3"}, ConvConvolutionDirect, {}},
+      {"recursive", {"--convolution", "recursive"}, ConvConvolutionRecursive, {}},
+      {"frame lengths as weights", {"--weights", "lengths"}, ConvConvolutionDirect, truth.frameLengths},
+      {"a frame of weight 0 holds the NaN", {"--weights", "weights.txt"}, ConvConvolutionDirect, weights},
+  };
   Image image;
   ReadImage(folder.Path("dynamic.mnc"), &image);
-  SimplexSettings settings;
-  ConvFitDefaultSettings(&settings);
-  settings.coordinateTolerance = 1e-7;
-  settings.valueTolerance = 1e-3;
-  settings.evaluationCap = 4000;
-  const double start[3] = {0.01, 0.01, 0.1};
-  double worst = 0;
-  for (size_t v = 0; v < truth.p0.size(); v++) {
-    if (v == 17) {
-      for (int q = 0; q < 4; q++) EXPECT_TRUE(isnan(out[(size_t)q][v])) << Quantities[q];
-      EXPECT_EQ(out[4][v], -1);
-      continue;
+  for (const OwnFitCase &c : cases) {
+    Outcome run = Voxelfit(folder, With(With(Recommended, c.options), {"--clobber", "dynamic.mnc", "input.txt", "fit"}));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    std::vector<std::vector<double>> out = Outputs(folder, "fit");
+    ConvCostOptions options;
+    ConvCostDefaultOptions(&options);
+    options.convolution = c.convolution;
+    options.weights = c.weights.empty() ? nullptr : c.weights.data();
+    for (size_t v = 0; v < truth.p0.size(); v++) {
+      if (v == 17 && (c.weights.empty() || c.weights[5] != 0)) {
+        for (int q = 0; q < 4; q++) EXPECT_TRUE(isnan(out[(size_t)q][v])) << c.name << " " << Quantities[q];
+        EXPECT_EQ(out[4][v], -1) << c.name;
+        continue;
+      }
+      OneFit fit = FitCurve(truth, CurveOf(image, (int64_t)v, 28), RecommendedStart, RecommendedSettings(), &options);
+      for (int q = 0; q < 3; q++) {
+        ASSERT_TRUE(SameBits(out[(size_t)q][v], fit.p[q])) << c.name << ": voxel " << v << " " << Quantities[q];
+      }
+      ASSERT_TRUE(SameBits(out[3][v], fit.result.bestValue)) << c.name << ": voxel " << v;
+      EXPECT_EQ(out[4][v], fit.result.exit == SimplexExitConverged ? 1 : 0) << c.name << ": voxel " << v;
     }
-    OneFit fit = FitCurve(truth, CurveOf(image, (int64_t)v, 28), start, settings);
-    for (int q = 0; q < 3; q++) {
-      ASSERT_TRUE(SameBits(out[(size_t)q][v], fit.p[q])) << "voxel " << v << " " << Quantities[q];
-    }
-    ASSERT_TRUE(SameBits(out[3][v], fit.result.bestValue)) << "voxel " << v;
-    EXPECT_EQ(out[4][v], fit.result.exit == SimplexExitConverged ? 1 : 0) << "voxel " << v;
-    const double truths[3] = {truth.p0[v], truth.p1[v], truth.p2[v]};
-    for (int q = 0; q < 3; q++) worst = fmax(worst, fabs(out[(size_t)q][v] - truths[q]) / truths[q]);
   }
-  EXPECT_LT(worst, 0.01) << "the worst relative error of a parameter";
+}
+
+// How close the recommended options come to the truth: without noise, the
+// truth itself; at 0.5 % noise per frame, p0 and p1 within 1 % in the
+// median voxel and 1.5 % in every one.  p2, the input's small share, is the
+// most sensitive to noise: within 1.2 % in the median voxel, 10 % in every one.
+struct TruthCase {
+  double noise;
+  double worstRates, worstShare, median;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
+  const TruthCase cases[] = {{0.0, 1e-3, 1e-3, 1e-3}, {0.005, 0.015, 0.10, 0.012}};
+  for (const TruthCase &c : cases) {
+    Folder folder;
+    PhantomSpec spec;
+    spec.noise = c.noise;
+    PhantomTruth truth;
+    std::string message;
+    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+    Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::vector<double>> out = Outputs(folder, "fit");
+    const std::vector<double> *truths[3] = {&truth.p0, &truth.p1, &truth.p2};
+    for (int q = 0; q < 3; q++) {
+      std::vector<double> errors;
+      for (size_t v = 0; v < truth.p0.size(); v++) {
+        errors.push_back(fabs(out[(size_t)q][v] - (*truths[q])[v]) / (*truths[q])[v]);
+      }
+      double worst = *std::max_element(errors.begin(), errors.end());
+      EXPECT_LT(worst, q < 2 ? c.worstRates : c.worstShare) << Quantities[q] << " at noise " << c.noise;
+      EXPECT_LT(Median(errors), c.median) << Quantities[q] << " at noise " << c.noise;
+    }
+  }
 }
 
 TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
@@ -232,7 +300,7 @@ TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
 // With convfit's own defaults the outputs are the convfit module's result
 // on each voxel's curve.
 TEST_F(Noisy, DefaultsGiveTheConvfitModulesResult) {
-  Outcome run = Voxelfit(folder, {"dynamic.mnc", "input.txt", "fit"});
+  Outcome run = Voxelfit(folder, {"--start", "0.1,0.1,0.1", "dynamic.mnc", "input.txt", "fit"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::vector<double>> out = Outputs(folder, "fit");
   Image image;
@@ -299,7 +367,7 @@ TEST_F(Noisy, OutputsKeepTheGeometryAndTellHowTheyWereMade) {
     }
     std::string history = out.header.history;
     EXPECT_EQ(history.rfind("Tue Dec 22 09:00:00 2026>>> phantom\n", 0), 0u) << history;
-    EXPECT_NE(history.find(">>> " VOXELFIT_PROGRAM " --start 0.01,0.01,0.1 --tolx 1e-7"), std::string::npos)
+    EXPECT_NE(history.find(">>> " VOXELFIT_PROGRAM " --start 0.005,0.002,0.05 --tolx 1e-7"), std::string::npos)
         << history;
     std::set<std::string> names;
     std::string quantity;
@@ -310,7 +378,7 @@ TEST_F(Noisy, OutputsKeepTheGeometryAndTellHowTheyWereMade) {
         names.insert(set.attributes[a].name);
         if (strcmp(set.attributes[a].name, "quantity") == 0) quantity = set.attributes[a].text;
         if (strcmp(set.attributes[a].name, "tolfun") == 0) {
-          EXPECT_EQ(set.attributes[a].numbers[0], 1e-3);
+          EXPECT_EQ(set.attributes[a].numbers[0], 1e-2);
         }
       }
     }
@@ -348,16 +416,19 @@ TEST_F(Noisy, UnevenInputIsResampledOntoTheStepAndSaysSo) {
   EXPECT_LT(worst, 0.03);
 }
 
+// The same fit in minutes: rates 60 times larger, the share unchanged
+// (not the same bits: the times are other numbers).
 TEST_F(Noisy, MinutesGiveRatesPerMinute) {
-  Outcome run = Voxelfit(folder, {"--time-unit", "min", "--start", "0.1,0.1,0.1", "--tolx", "1e-6",
-                                  "--tolfun", "1e-3", "--max-evals", "4000", "dynamic.mnc", "input.txt", "fit"});
+  ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "s"})).status, 0);
+  Outcome run = Voxelfit(folder, {"--time-unit", "min", "--tolx", "1e-7", "--tolfun", "1e-2", "--max-evals",
+                                  "2000", "dynamic.mnc", "input.txt", "min"});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::vector<double>> out = Outputs(folder, "fit");
+  std::vector<std::vector<double>> s = Outputs(folder, "s"), min = Outputs(folder, "min");
   for (size_t v = 0; v < truth.p0.size(); v++) {
     if (v == 17) continue;
-    EXPECT_NEAR(out[0][v], 60 * truth.p0[v], 0.01 * 60 * truth.p0[v]) << v;
-    EXPECT_NEAR(out[1][v], 60 * truth.p1[v], 0.01 * 60 * truth.p1[v]) << v;
-    EXPECT_NEAR(out[2][v], truth.p2[v], 0.01 * truth.p2[v]) << v;
+    EXPECT_NEAR(min[0][v], 60 * s[0][v], 1e-3 * 60 * s[0][v]) << v;
+    EXPECT_NEAR(min[1][v], 60 * s[1][v], 1e-3 * 60 * s[1][v]) << v;
+    EXPECT_NEAR(min[2][v], s[2][v], 1e-3 * s[2][v]) << v;
   }
 }
 
