@@ -372,7 +372,7 @@ int Prepare(int argc, char *argv[], const VoxelfitOptions &o, Problem *p, Image 
   try {
     image->values.resize((size_t)(image->voxels * frames));
     for (int64_t v = 0; v < image->voxels; v++) {
-      if (!mask.empty() && !(mask[(size_t)v] != 0)) continue;  // NaN in the mask: not fitted
+      if (!mask.empty() && (mask[(size_t)v] == 0 || isnan(mask[(size_t)v]))) continue;
       int64_t i = v % image->inner, outer = v / image->inner;
       image->offsets.push_back(i + image->inner * frames * outer);
       image->voxelOf.push_back(v);
