@@ -101,16 +101,17 @@ if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
   step "MPI processes"
   base=""
   for np in 1 2 4; do
-    line=$(cd "$work/scaling" && "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
-           "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
-           dynamic.mnc input.txt m$np 2>&1 >/dev/null | timing)
-    read -r _ fit _ total <<< "$line"
+    (cd "$work/scaling" && "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
+      "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
+      dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null)
+    read -r _ fit _ total < <(timing < "$work/mpi.txt")
+    shares=$(sed -n 's/.*fitting time of each process: //p' "$work/mpi.txt")
     r=$(rate $scaling_voxels "$fit")
     [ -z "$base" ] && base=$r
     for q in p0 p1 p2 cost exitflag; do
       cmp -s <(mincextract -double "$work/scaling/m${np}_$q.mnc") <(mincextract -double "$work/scaling/t1_$q.mnc") || same_mpi=no
     done
-    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }'), images ${same_mpi:-equal} to one thread's |"
+    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }'), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares} |"
   done
 fi
 

@@ -294,6 +294,7 @@ void DescribeFit(const VoxelfitOptions &o, const Problem &p, Provenance *prov) {
   prov->Numbers("max_evals", {(double)o.maxEvals});
   prov->Text("convolution", o.convolution == ConvolutionRecursive ? "recursive" : "direct");
   prov->Text("weights", o.weights != nullptr ? o.weights : "none");
+  if (!p.weights.empty()) prov->Numbers("weight_values", p.weights);
   prov->Text("exitflag_values", "1 converged, 0 evaluation cap, -1 data or cost not finite, -2 outside the mask");
   prov->Finish();
 }
@@ -459,8 +460,9 @@ struct ItemResults {
 
 // The fits of the voxels that rank 0 holds, its own share among them; the
 // results land in all (one slot per voxel to fit).
+// seconds[r]: how long process r spent fitting its share, to show the balance.
 int FitOnRankZero(const ProcessGroup *group, const FitProblem &fit, Image *image, int32_t threads,
-                  bool show, ItemResults *all) {
+                  bool show, ItemResults *all, std::vector<double> *seconds) {
   const int32_t total = (int32_t)image->offsets.size();
   const int32_t frames = image->frames;
   all->Resize(total);
@@ -479,7 +481,10 @@ int FitOnRankZero(const ProcessGroup *group, const FitProblem &fit, Image *image
   CurveSource source = {image->values.data(), image->inner, offsets.data(), (int32_t)own.size()};
   ItemResults mine;
   mine.Resize((int64_t)own.size());
+  seconds->assign((size_t)group->size, 0.0);
+  double begun = Seconds();
   bool fitted = FitCurves(&fit, &source, threads, show, &mine.view);
+  (*seconds)[0] = Seconds() - begun;
   for (int32_t r = 0; r < group->size; r++) {
     std::vector<int32_t> items = r == 0 ? own : RankItems(total, group->size, r);
     ItemResults theirs;
@@ -487,9 +492,10 @@ int FitOnRankZero(const ProcessGroup *group, const FitProblem &fit, Image *image
     if (r == 0) {
       theirs.values = mine.values;
     } else {
-      double ok = 0;
-      ReceiveDoubles(group, r, &ok, 1);
-      if (ok != 1) fitted = false;
+      double report[2] = {0, 0};  // fitted, seconds
+      ReceiveDoubles(group, r, report, 2);
+      if (report[0] != 1) fitted = false;
+      (*seconds)[(size_t)r] = report[1];
       ReceiveDoubles(group, r, theirs.values.data(), (int64_t)theirs.values.size());
     }
     for (int q = 0; q < 5; q++) {
@@ -513,8 +519,10 @@ void FitOnOtherRank(const ProcessGroup *group, const FitProblem &fit, int32_t to
   CurveSource source = {curves.data(), 1, offsets.data(), (int32_t)items.size()};
   ItemResults mine;
   mine.Resize((int64_t)items.size());
-  double ok = FitCurves(&fit, &source, threads, false, &mine.view) ? 1 : 0;
-  SendDoubles(group, 0, &ok, 1);
+  double begun = Seconds();
+  double report[2] = {FitCurves(&fit, &source, threads, false, &mine.view) ? 1.0 : 0.0, 0};
+  report[1] = Seconds() - begun;
+  SendDoubles(group, 0, report, 2);
   SendDoubles(group, 0, mine.values.data(), (int64_t)mine.values.size());
 }
 
@@ -586,7 +594,8 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
     return status[0];
   }
   ItemResults all;
-  status[0] = FitOnRankZero(group, fit, &image, threads, !o.quiet, &all);
+  std::vector<double> shares;
+  status[0] = FitOnRankZero(group, fit, &image, threads, !o.quiet, &all, &shares);
   double fitted = Seconds();
   if (status[0] == ExitDone) {
     status[0] = WriteImages(image, all, &image.outputs);
@@ -599,6 +608,11 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
             ProgramName, (long long)image.offsets.size(), (long long)image.voxels, read - begun,
             fitted - read, written - fitted, written - begun, (int)group->size,
             group->size == 1 ? "" : "es", (int)threads, threads == 1 ? "" : "s");
+    if (group->size > 1) {
+      fprintf(stderr, "%s: fitting time of each process:", ProgramName);
+      for (double s : shares) fprintf(stderr, " %.3f s", s);
+      fputc('\n', stderr);
+    }
   }
   ShareInts(group, status, 1);
   return status[0];

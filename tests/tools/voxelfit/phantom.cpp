@@ -97,8 +97,8 @@ bool MakePhantom(const std::string &folder, const PhantomSpec &spec, PhantomTrut
   }
   if (!spec.timeFirst) dimensions[d++] = time;
   MincWriteSpec write = {};
-  write.format = MincFormat2;
-  write.storedType = MincStoreDouble;
+  write.format = spec.format;
+  write.storedType = spec.storedType;
   write.clobber = true;
   write.dimensionCount = 4;
   write.dimensions = dimensions;

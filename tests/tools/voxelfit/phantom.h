@@ -4,7 +4,7 @@
 // frame means of the convolution model with that voxel's p0, p1, p2 (times
 // in seconds), times (1 + noise * a seeded normal deviate).
 //
-// MakePhantom writes <folder>/dynamic.mnc (MINC 2, doubles) and
+// MakePhantom writes <folder>/dynamic.mnc (MINC 2 doubles unless told) and
 // <folder>/input.txt, and fills *truth with the parameters (voxel order of
 // the outputs).  False with a message on failure.
 #ifndef CURVETOOLS_PHANTOM_H
@@ -22,6 +22,8 @@ struct PhantomSpec {
   uint64_t seed = 1;
   int32_t nanVoxel = -1;         // this voxel gets a NaN frame (-1: none)
   bool timeFirst = false;        // time the fastest dimension instead of the slowest
+  int32_t format = 2;            // MINC 2, or 1
+  int32_t storedType = 0;        // a MincStoredType: doubles, floats or shorts
 };
 
 struct PhantomTruth {

@@ -297,6 +297,41 @@ TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
   ExpectSameBits(one, Outputs(other, "fit"), "time first");
 }
 
+// MINC 1 and MINC 2 inputs, stored as doubles, floats or scaled shorts:
+// each voxel is the one-curve fit of its curve as the file gives it.
+TEST(Formats, EveryInputFormatFitsItsOwnCurves) {
+  struct FormatCase {
+    const char *name;
+    int32_t format, storedType;
+  };
+  const FormatCase cases[] = {{"MINC 1, doubles", 1, MincStoreDouble},
+                              {"MINC 1, shorts", 1, MincStoreShort},
+                              {"MINC 2, floats", 2, MincStoreFloat}};
+  for (const FormatCase &c : cases) {
+    Folder folder;
+    PhantomSpec spec;
+    spec.sizes[0] = 3;
+    spec.noise = 0.005;
+    spec.format = c.format;
+    spec.storedType = c.storedType;
+    PhantomTruth truth;
+    std::string message;
+    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+    Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    std::vector<std::vector<double>> out = Outputs(folder, "fit");
+    Image image;
+    ReadImage(folder.Path("dynamic.mnc"), &image);
+    for (size_t v = 0; v < truth.p0.size(); v++) {
+      OneFit fit = FitCurve(truth, CurveOf(image, (int64_t)v, 28), RecommendedStart, RecommendedSettings());
+      for (int q = 0; q < 3; q++) {
+        ASSERT_TRUE(SameBits(out[(size_t)q][v], fit.p[q])) << c.name << ": voxel " << v;
+      }
+      EXPECT_NEAR(out[0][v], truth.p0[v], 0.015 * truth.p0[v]) << c.name << ": voxel " << v;
+    }
+  }
+}
+
 // With convfit's own defaults the outputs are the convfit module's result
 // on each voxel's curve.
 TEST_F(Noisy, DefaultsGiveTheConvfitModulesResult) {
