@@ -3,11 +3,14 @@
 
 #include <stdlib.h>
 
+#include <list>
+#include <utility>
+
 #include <mpi.h>
 
 namespace {
 
-// Messages of at most this many doubles: MPI counts are ints.
+// Broadcasts go in pieces of at most this many doubles: MPI counts are ints.
 const int64_t PieceDoubles = (int64_t)1 << 26;
 
 bool Launched() {
@@ -17,6 +20,14 @@ bool Launched() {
   }
   return false;
 }
+
+struct Pending {
+  std::vector<double> values;
+  MPI_Request request;
+};
+
+// The sends under way; only the calling thread touches them.
+std::list<Pending> pending;
 
 }  // namespace
 
@@ -62,16 +73,38 @@ void ShareDoubles(const ProcessGroup *group, std::vector<double> *values) {
   }
 }
 
-void SendDoubles(const ProcessGroup *, int32_t to, const double values[], int64_t count) {
-  for (int64_t at = 0; at < count; at += PieceDoubles) {
-    int64_t piece = count - at < PieceDoubles ? count - at : PieceDoubles;
-    MPI_Send(values + at, (int)piece, MPI_DOUBLE, to, 0, MPI_COMM_WORLD);
-  }
+void SendDoubles(const ProcessGroup *, int32_t to, int32_t tag, const double values[], int32_t count) {
+  MPI_Send(values, count, MPI_DOUBLE, to, tag, MPI_COMM_WORLD);
 }
 
-void ReceiveDoubles(const ProcessGroup *, int32_t from, double values[], int64_t count) {
-  for (int64_t at = 0; at < count; at += PieceDoubles) {
-    int64_t piece = count - at < PieceDoubles ? count - at : PieceDoubles;
-    MPI_Recv(values + at, (int)piece, MPI_DOUBLE, from, 0, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+void ReceiveDoubles(const ProcessGroup *, int32_t from, int32_t tag, double values[], int32_t count) {
+  MPI_Recv(values, count, MPI_DOUBLE, from, tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+bool ProbeMessage(const ProcessGroup *, int32_t *from, int32_t *tag, int32_t *count) {
+  int arrived = 0;
+  MPI_Status status;
+  MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
+  if (!arrived) return false;
+  int doubles = 0;
+  MPI_Get_count(&status, MPI_DOUBLE, &doubles);
+  *from = status.MPI_SOURCE;
+  *tag = status.MPI_TAG;
+  *count = doubles;
+  return true;
+}
+
+void StartSend(const ProcessGroup *, int32_t to, int32_t tag, std::vector<double> values) {
+  pending.push_back(Pending{std::move(values), MPI_REQUEST_NULL});
+  Pending &sent = pending.back();
+  MPI_Isend(sent.values.data(), (int)sent.values.size(), MPI_DOUBLE, to, tag, MPI_COMM_WORLD, &sent.request);
+}
+
+bool FinishedSends(const ProcessGroup *) {
+  for (auto it = pending.begin(); it != pending.end();) {
+    int done = 0;
+    MPI_Test(&it->request, &done, MPI_STATUS_IGNORE);
+    it = done ? pending.erase(it) : std::next(it);
   }
+  return pending.empty();
 }

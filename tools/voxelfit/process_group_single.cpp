@@ -1,4 +1,4 @@
-// One process, no MPI: sharing has no one to share with.
+// One process, no MPI: there is no one to share with or send to.
 #include "process_group.h"
 
 void StartProcessGroup(int *, char ***, ProcessGroup *group) {
@@ -11,5 +11,8 @@ void StartProcessGroup(int *, char ***, ProcessGroup *group) {
 void EndProcessGroup(ProcessGroup *) {}
 void ShareInts(const ProcessGroup *, int32_t[], int32_t) {}
 void ShareDoubles(const ProcessGroup *, std::vector<double> *) {}
-void SendDoubles(const ProcessGroup *, int32_t, const double[], int64_t) {}
-void ReceiveDoubles(const ProcessGroup *, int32_t, double[], int64_t) {}
+void SendDoubles(const ProcessGroup *, int32_t, int32_t, const double[], int32_t) {}
+void ReceiveDoubles(const ProcessGroup *, int32_t, int32_t, double[], int32_t) {}
+bool ProbeMessage(const ProcessGroup *, int32_t *, int32_t *, int32_t *) { return false; }
+void StartSend(const ProcessGroup *, int32_t, int32_t, std::vector<double>) {}
+bool FinishedSends(const ProcessGroup *) { return true; }

@@ -21,6 +21,7 @@ struct FitContext {
   FitResults *results;
   double *workspaces;      // one block per worker
   int64_t workspaceDoubles;
+  FitQueue *queue;         // null: the loop's own items
 };
 
 void FitOne(const FitContext *c, int32_t k, double block[]) {
@@ -67,6 +68,21 @@ int32_t FitChunk(int32_t first, int32_t count, int32_t worker, void *context) {
   return 0;
 }
 
+// One turn of the queue's loop: the next claim of items, if any are left.
+int32_t FitClaimed(int32_t, int32_t turns, int32_t worker, void *context) {
+  FitContext *c = (FitContext *)context;
+  double *block = c->workspaces + (int64_t)worker * c->workspaceDoubles;
+  const int64_t count = c->source->count;
+  for (int32_t t = 0; t < turns; t++) {
+    int64_t first = c->queue->next.fetch_add(c->queue->claim);
+    if (first >= count) break;
+    int64_t end = first + c->queue->claim < count ? first + c->queue->claim : count;
+    for (int64_t k = first; k < end; k++) FitOne(c, (int32_t)k, block);
+    c->queue->done.fetch_add(end - first);
+  }
+  return 0;
+}
+
 struct ProgressState {
   std::chrono::steady_clock::time_point begun;
   ProgressDisplay display;
@@ -88,20 +104,43 @@ bool ShowProgressLine(int32_t done, int32_t total, void *context) {
 
 }  // namespace
 
-bool FitCurves(const FitProblem *problem, const CurveSource *source, int32_t threads, bool show,
-               FitResults *results) {
-  if (source->count == 0) return true;
-  FitContext context = {problem, source, results, nullptr, 0};
-  context.workspaceDoubles =
+namespace {
+
+bool MakeWorkspaces(const FitProblem *problem, int32_t threads, std::vector<double> *workspaces,
+                    FitContext *context) {
+  context->workspaceDoubles =
       ConvFitWorkspaceDoubles(3, problem->model.sampleCount, problem->model.frameCount) +
       problem->model.frameCount + 3;
-  std::vector<double> workspaces;
   try {
-    workspaces.resize((size_t)(context.workspaceDoubles * threads));
+    workspaces->resize((size_t)(context->workspaceDoubles * threads));
   } catch (...) {
     return false;
   }
-  context.workspaces = workspaces.data();
+  context->workspaces = workspaces->data();
+  return true;
+}
+
+}  // namespace
+
+bool FitCurvesFromQueue(const FitProblem *problem, const CurveSource *source, int32_t threads,
+                        FitResults *results, FitQueue *queue) {
+  FitContext context = {problem, source, results, nullptr, 0, queue};
+  std::vector<double> workspaces;
+  if (!MakeWorkspaces(problem, threads, &workspaces, &context)) return false;
+  // As many turns as claims could ever be: the queue ends the loop early.
+  int32_t turns = (int32_t)((source->count + queue->claim - 1) / queue->claim);
+  if (turns < 1) return true;
+  ParallelOutcome outcome;
+  ParallelFor(turns, threads, 1, FitClaimed, &context, nullptr, nullptr, &outcome);
+  return outcome.status == ParallelDone;
+}
+
+bool FitCurves(const FitProblem *problem, const CurveSource *source, int32_t threads, bool show,
+               FitResults *results) {
+  if (source->count == 0) return true;
+  FitContext context = {problem, source, results, nullptr, 0, nullptr};
+  std::vector<double> workspaces;
+  if (!MakeWorkspaces(problem, threads, &workspaces, &context)) return false;
   ProgressState state = {std::chrono::steady_clock::now(), {}, isatty(2) != 0};
   ParallelOutcome outcome;
   // Small chunks: a fit costs far more than handing one out, and the tail

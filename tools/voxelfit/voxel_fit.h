@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "conv_fit.h"
 #include "conv_model.h"
 #include "simplex.h"
@@ -49,5 +51,20 @@ struct FitResults {
 
 bool FitCurves(const FitProblem *problem, const CurveSource *source, int32_t threads, bool show,
                FitResults *results);
+
+// Items handed out on demand: a worker takes the next `claim` items by
+// next.fetch_add(claim) and adds what it fitted to done, so that other
+// takers (process 0's messages to the other processes) can draw from the
+// same counter at the same time.  Items at or past source->count end it.
+struct FitQueue {
+  std::atomic<int64_t> next;
+  std::atomic<int64_t> done;
+  int32_t claim;
+};
+
+// FitCurves over the items the calling thread's workers take from queue;
+// no progress shown.
+bool FitCurvesFromQueue(const FitProblem *problem, const CurveSource *source, int32_t threads,
+                        FitResults *results, FitQueue *queue);
 
 #endif

@@ -1,8 +1,8 @@
 // voxelfit: fits the convolution model to every voxel's curve of a dynamic
 // MINC image and writes the parameters, the cost and the exit flag as five
 // images.  Rank 0 reads everything and checks it before any fit starts,
-// hands each process its share of the voxels, gathers and writes; a single
-// process does all of it.
+// shares the voxels out among the processes on demand, gathers and
+// writes; a single process does all of it.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,9 +21,9 @@
 #include "minc_history.h"
 #include "minc_volume_read.h"
 #include "process_group.h"
-#include "rank_split.h"
 #include "thread_count.h"
 #include "voxel_fit.h"
+#include "voxel_share.h"
 #include "voxelfit_options.h"
 
 namespace {
@@ -460,70 +460,23 @@ struct ItemResults {
 
 // The fits of the voxels that rank 0 holds, its own share among them; the
 // results land in all (one slot per voxel to fit).
-// seconds[r]: how long process r spent fitting its share, to show the balance.
-int FitOnRankZero(const ProcessGroup *group, const FitProblem &fit, Image *image, int32_t threads,
-                  bool show, ItemResults *all, std::vector<double> *seconds) {
-  const int32_t total = (int32_t)image->offsets.size();
-  const int32_t frames = image->frames;
-  all->Resize(total);
-  for (int32_t r = 1; r < group->size; r++) {
-    std::vector<int32_t> items = RankItems(total, group->size, r);
-    std::vector<double> curves((size_t)items.size() * (size_t)frames);
-    for (size_t j = 0; j < items.size(); j++) {
-      const double *values = image->values.data() + image->offsets[(size_t)items[j]];
-      for (int32_t f = 0; f < frames; f++) curves[j * (size_t)frames + (size_t)f] = values[(int64_t)f * image->inner];
-    }
-    SendDoubles(group, r, curves.data(), (int64_t)curves.size());
-  }
-  std::vector<int32_t> own = RankItems(total, group->size, 0);
-  std::vector<int64_t> offsets(own.size());
-  for (size_t j = 0; j < own.size(); j++) offsets[j] = image->offsets[(size_t)own[j]];
-  CurveSource source = {image->values.data(), image->inner, offsets.data(), (int32_t)own.size()};
-  ItemResults mine;
-  mine.Resize((int64_t)own.size());
-  seconds->assign((size_t)group->size, 0.0);
-  double begun = Seconds();
-  bool fitted = FitCurves(&fit, &source, threads, show, &mine.view);
-  (*seconds)[0] = Seconds() - begun;
-  for (int32_t r = 0; r < group->size; r++) {
-    std::vector<int32_t> items = r == 0 ? own : RankItems(total, group->size, r);
-    ItemResults theirs;
-    theirs.Resize((int64_t)items.size());
-    if (r == 0) {
-      theirs.values = mine.values;
-    } else {
-      double report[2] = {0, 0};  // fitted, seconds
-      ReceiveDoubles(group, r, report, 2);
-      if (report[0] != 1) fitted = false;
-      (*seconds)[(size_t)r] = report[1];
-      ReceiveDoubles(group, r, theirs.values.data(), (int64_t)theirs.values.size());
-    }
-    for (int q = 0; q < 5; q++) {
-      for (size_t j = 0; j < items.size(); j++) {
-        all->values[(size_t)q * (size_t)total + (size_t)items[j]] = theirs.values[(size_t)q * items.size() + j];
-      }
-    }
+// Every voxel to fit, on this process or shared out among all of them;
+// seconds[r] is the time process r spent fitting.
+int FitAll(const ProcessGroup *group, const FitProblem &fit, Image *image, int32_t threads, bool show,
+           ItemResults *all, std::vector<double> *seconds) {
+  all->Resize((int64_t)image->offsets.size());
+  CurveSource source = {image->values.data(), image->inner, image->offsets.data(),
+                        (int32_t)image->offsets.size()};
+  bool fitted = true;
+  if (group->size == 1) {
+    double begun = Seconds();
+    fitted = FitCurves(&fit, &source, threads, show, &all->view);
+    seconds->assign(1, Seconds() - begun);
+  } else {
+    fitted = FitWithProcesses(group, &fit, &source, threads, show, &all->view, seconds);
   }
   if (!fitted) return Complain("out of memory for the fits");
   return ExitDone;
-}
-
-// A rank other than 0: its curves in, its results out.
-void FitOnOtherRank(const ProcessGroup *group, const FitProblem &fit, int32_t total, int32_t threads) {
-  const int32_t frames = fit.model.frameCount;
-  std::vector<int32_t> items = RankItems(total, group->size, group->rank);
-  std::vector<double> curves((size_t)items.size() * (size_t)frames);
-  ReceiveDoubles(group, 0, curves.data(), (int64_t)curves.size());
-  std::vector<int64_t> offsets(items.size());
-  for (size_t j = 0; j < items.size(); j++) offsets[j] = (int64_t)j * frames;
-  CurveSource source = {curves.data(), 1, offsets.data(), (int32_t)items.size()};
-  ItemResults mine;
-  mine.Resize((int64_t)items.size());
-  double begun = Seconds();
-  double report[2] = {FitCurves(&fit, &source, threads, false, &mine.view) ? 1.0 : 0.0, 0};
-  report[1] = Seconds() - begun;
-  SendDoubles(group, 0, report, 2);
-  SendDoubles(group, 0, mine.values.data(), (int64_t)mine.values.size());
 }
 
 // The five images: fitted voxels from the results, the rest not fitted.
@@ -589,13 +542,13 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   SetModel(p, &fit);
   int32_t threads = ThreadsPerProcess(o, group);
   if (group->rank != 0) {
-    FitOnOtherRank(group, fit, status[1], threads);
+    FitForProcessZero(group, &fit, threads);
     ShareInts(group, status, 1);
     return status[0];
   }
   ItemResults all;
   std::vector<double> shares;
-  status[0] = FitOnRankZero(group, fit, &image, threads, !o.quiet, &all, &shares);
+  status[0] = FitAll(group, fit, &image, threads, !o.quiet, &all, &shares);
   double fitted = Seconds();
   if (status[0] == ExitDone) {
     status[0] = WriteImages(image, all, &image.outputs);

@@ -24,6 +24,7 @@
 #include "minc_volume_write.h"
 #include "module_test.h"
 #include "phantom.h"
+#include "voxel_share.h"
 
 namespace {
 
@@ -539,17 +540,49 @@ TEST_F(Noisy, ClobberReplacesEveryOutput) {
   EXPECT_EQ(Outputs(folder, "fit").size(), 5u);
 }
 
-using MpiNoisy = Noisy;
+// Blocks of the shared-out run: a quarter of what is left per process,
+// whole claims of 64, at least one claim per thread, never more than is
+// left or than one message holds.
+TEST(ShareBlock, BlocksShrinkInWholeClaims) {
+  struct BlockCase {
+    const char *name;
+    int64_t remaining;
+    int32_t processes, threads, frames;
+    int64_t expected;
+  };
+  const BlockCase cases[] = {
+      {"a quarter per process, rounded up to 64", 18000, 4, 3, 28, 1152},
+      {"at least 64 per thread", 1000, 4, 5, 28, 320},
+      {"never more than is left", 100, 2, 3, 28, 100},
+      {"nothing left", 0, 3, 2, 28, 0},
+      {"one message's worth", 4000000000, 2, 1, 28, 9586944},
+  };
+  for (const BlockCase &c : cases) {
+    EXPECT_EQ(ShareBlock(c.remaining, c.processes, c.threads, c.frames), c.expected) << c.name;
+  }
+}
 
-TEST_F(MpiNoisy, ProcessesWriteWhatOneProcessWrites) {
+TEST(MpiRun, ProcessesWriteWhatOneProcessWrites) {
   if (std::string(VOXELFIT_MPIRUN).empty()) GTEST_SKIP() << "built without MPI";
+  // Enough voxels for many blocks, with a failed fit among them.
+  Folder folder;
+  PhantomSpec spec;
+  spec.sizes[0] = 20;
+  spec.sizes[1] = 10;
+  spec.sizes[2] = 10;
+  spec.noise = 0.005;
+  spec.nanVoxel = 1234;
+  PhantomTruth truth;
+  std::string message;
+  ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
   ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "one"})).status, 0);
-  std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", "3", "--oversubscribe", "--allow-run-as-root",
-                                    VOXELFIT_PROGRAM, "--threads", "2"};
-  words = With(words, With(Recommended, {"dynamic.mnc", "input.txt", "three"}));
-  Outcome run = RunIn(folder, words);
-  ASSERT_EQ(run.status, 0) << run.err;
-  ExpectSameBits(Outputs(folder, "one"), Outputs(folder, "three"), "3 processes");
+  for (const char *processes : {"3", "4"}) {
+    std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", processes, "--oversubscribe",
+                                      "--allow-run-as-root", VOXELFIT_PROGRAM, "--threads", "1", "--clobber"};
+    Outcome run = RunIn(folder, With(words, With(Recommended, {"dynamic.mnc", "input.txt", "many"})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectSameBits(Outputs(folder, "one"), Outputs(folder, "many"), std::string(processes) + " processes");
+  }
 }
 
 }  // namespace
