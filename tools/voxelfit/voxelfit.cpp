@@ -529,12 +529,9 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   p.settings.valueTolerance = o.tolfun;
   p.settings.evaluationCap = o.maxEvals;
   Image image;
-  int32_t status[2] = {ExitDone, 0};
-  if (group->rank == 0) {
-    status[0] = Prepare(argc, argv, o, &p, &image);
-    status[1] = (int32_t)image.offsets.size();
-  }
-  ShareInts(group, status, 2);
+  int32_t status[1] = {ExitDone};
+  if (group->rank == 0) status[0] = Prepare(argc, argv, o, &p, &image);
+  ShareInts(group, status, 1);
   if (status[0] != ExitDone) return status[0];
   double read = Seconds();
   ShareProblem(group, &p);
