@@ -34,16 +34,16 @@ MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int3
     own.attributes = attributes.data();
     sets.push_back(own);
 
-    MincWriteSpec spec = {};
-    spec.format = format;
-    spec.storedType = MincStoreDouble;
-    spec.clobber = clobber;
-    spec.dimensionCount = dimensionCount;
-    spec.dimensions = dimensions;
-    spec.history = history;
-    spec.extraCount = (int32_t)sets.size();
-    spec.extra = sets.data();
-    MincStatus status = MincCreateWriter(outputs->paths[i].c_str(), &spec, &outputs->writers[i], message);
+    MincWriteSpec layout = {};
+    layout.format = format;
+    layout.storedType = MincStoreDouble;
+    layout.clobber = clobber;
+    layout.dimensionCount = dimensionCount;
+    layout.dimensions = dimensions;
+    layout.history = history;
+    layout.extraCount = (int32_t)sets.size();
+    layout.extra = sets.data();
+    MincStatus status = MincCreateWriter(outputs->paths[i].c_str(), &layout, &outputs->writers[i], message);
     if (status != MincOk) {
       outputs->writers[i] = nullptr;
       CloseFitOutputs(outputs);

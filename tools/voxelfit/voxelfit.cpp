@@ -9,46 +9,29 @@
 #include <string.h>
 
 #include <chrono>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "conv_fit.h"
-#include "curve_text.h"
 #include "curvetools_version.h"
+#include "fit_inputs.h"
 #include "fit_outputs.h"
 #include "minc_header.h"
 #include "minc_history.h"
 #include "minc_volume_read.h"
 #include "process_group.h"
+#include "provenance.h"
 #include "thread_count.h"
 #include "voxel_fit.h"
 #include "voxel_share.h"
 #include "voxelfit_options.h"
+#include "voxelfit_status.h"
 
 namespace {
-
-const char ProgramName[] = "voxelfit";
-
-enum ExitStatus { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
 
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-int Complain(const char *text) {
-  fprintf(stderr, "%s: %s\n", ProgramName, text);
-  return ExitFailed;
-}
-
-// What every process needs to fit: the model's arrays and the settings.
-struct Problem {
-  std::vector<double> sampleTimes, inputSamples, frameStarts, frameLengths;
-  std::vector<double> weights;  // empty: unweighted
-  int32_t convolution;          // a ConvConvolution
-  double start[3];
-  SimplexSettings settings;
-};
 
 // What rank 0 alone holds: the image, the voxels to fit, the outputs.
 struct Image {
@@ -67,237 +50,6 @@ struct Image {
     MincCloseReader(reader);
   }
 };
-
-bool HasVariable(const MincHeader *header, const char *name) {
-  for (int32_t v = 0; v < header->variableCount; v++) {
-    if (strcmp(header->variables[v].name, name) == 0) return true;
-  }
-  return false;
-}
-
-// The input curve on equally spaced sample times, in the fit's unit.
-int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
-  std::vector<double> columns[2];
-  char message[600];
-  if (!ReadColumns(o.inputCurve, 2, columns, message, sizeof message)) return Complain(message);
-  std::vector<double> &times = columns[0];
-  char text[700];
-  if (times.size() < 2) {
-    snprintf(text, sizeof text, "%s: needs at least two samples", o.inputCurve);
-    return Complain(text);
-  }
-  if (times.size() > (size_t)INT32_MAX) {
-    snprintf(text, sizeof text, "%s: too many samples", o.inputCurve);
-    return Complain(text);
-  }
-  for (size_t i = 1; i < times.size(); i++) {
-    if (!(times[i] > times[i - 1])) {
-      snprintf(text, sizeof text, "%s: line %zu: times must increase", o.inputCurve, i + 1);
-      return Complain(text);
-    }
-  }
-  double step = o.step;
-  if (o.minutes) {
-    for (double &t : times) t /= 60;
-    step /= 60;
-  }
-  bool even = EquallySpaced(times.data(), (int32_t)times.size());
-  double h = times[1] - times[0];
-  if (even && (step == 0 || fabs(step - h) <= 1e-9 * h)) {
-    p->sampleTimes = times;
-    p->inputSamples = columns[1];
-    return ExitDone;
-  }
-  if (step == 0) {
-    snprintf(text, sizeof text, "%s: times are not equally spaced; give --step to resample", o.inputCurve);
-    return Complain(text);
-  }
-  ResampleCurve(times, columns[1], step, &p->sampleTimes, &p->inputSamples);
-  if (p->sampleTimes.size() < 2) {
-    snprintf(text, sizeof text, "%s: --step %g leaves fewer than two samples", o.inputCurve, o.step);
-    return Complain(text);
-  }
-  fprintf(stderr, "%s: %s is %s: resampled by linear interpolation every %g s, %zu samples\n",
-          ProgramName, o.inputCurve, even ? "spaced otherwise" : "not equally spaced", o.step,
-          p->sampleTimes.size());
-  return ExitDone;
-}
-
-// Frame starts and lengths: from --frames, else from the image.
-int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frames, Problem *p) {
-  char text[800];
-  if (o.frames != nullptr) {
-    std::vector<double> columns[2];
-    char message[600];
-    if (!ReadColumns(o.frames, 2, columns, message, sizeof message)) return Complain(message);
-    if (columns[0].size() != (size_t)frames) {
-      snprintf(text, sizeof text, "%s: %zu frames, but %s has %d", o.frames, columns[0].size(), o.image,
-               (int)frames);
-      return Complain(text);
-    }
-    p->frameStarts = columns[0];
-    p->frameLengths = columns[1];
-  } else {
-    if (!HasVariable(header, "time")) {
-      snprintf(text, sizeof text, "%s: the image has no frame times; give them with --frames", o.image);
-      return Complain(text);
-    }
-    p->frameStarts.assign(header->frameStarts, header->frameStarts + frames);
-    p->frameLengths.assign(header->frameLengths, header->frameLengths + frames);
-  }
-  const char *from = o.frames != nullptr ? o.frames : o.image;
-  for (int32_t f = 0; f < frames; f++) {
-    if (!isfinite(p->frameStarts[f]) || !isfinite(p->frameLengths[f]) || p->frameLengths[f] < 0) {
-      snprintf(text, sizeof text, "%s: frame %d has no valid start and length", from, (int)f + 1);
-      return Complain(text);
-    }
-    if (f > 0 && p->frameStarts[f] < p->frameStarts[f - 1]) {
-      snprintf(text, sizeof text, "%s: frame %d starts before frame %d (frames must be in order)", from,
-               (int)f + 1, (int)f);
-      return Complain(text);
-    }
-  }
-  if (o.minutes) {
-    for (double &t : p->frameStarts) t /= 60;
-    for (double &t : p->frameLengths) t /= 60;
-  }
-  return ExitDone;
-}
-
-// One weight per frame: from a file (one a line), or the frame lengths.
-int ReadWeights(const VoxelfitOptions &o, Problem *p) {
-  if (o.weights == nullptr) return ExitDone;
-  char text[800];
-  if (strcmp(o.weights, "lengths") == 0) {
-    p->weights = p->frameLengths;
-  } else {
-    std::vector<double> column[1];
-    char message[600];
-    if (!ReadColumns(o.weights, 1, column, message, sizeof message)) return Complain(message);
-    if (column[0].size() != p->frameStarts.size()) {
-      snprintf(text, sizeof text, "%s: %zu weights for %zu frames", o.weights, column[0].size(),
-               p->frameStarts.size());
-      return Complain(text);
-    }
-    p->weights = column[0];
-  }
-  if (!ConvCheckWeights((int32_t)p->weights.size(), p->weights.data())) {
-    snprintf(text, sizeof text, "%s: a weight is negative", o.weights);
-    return Complain(text);
-  }
-  return ExitDone;
-}
-
-bool SameGeometry(const MincDimension &a, const MincDimension &b) {
-  if (strcmp(a.name, b.name) != 0 || a.size != b.size) return false;
-  double scale = fabs(a.step) > 0 ? fabs(a.step) : 1;
-  if (fabs(a.start - b.start) > 1e-4 * scale || fabs(a.step - b.step) > 1e-4 * scale) return false;
-  for (int i = 0; i < 3; i++) {
-    if (fabs(a.cosines[i] - b.cosines[i]) > 1e-6) return false;
-  }
-  return true;
-}
-
-// The mask's values on the output geometry; an empty vector for no mask.
-int ReadMask(const VoxelfitOptions &o, const Image &image, std::vector<double> *mask) {
-  if (o.mask == nullptr) return ExitDone;
-  MincReader *reader = nullptr;
-  MincMessage message = {};
-  if (MincOpenReader(o.mask, &reader, &message) != MincOk) return Complain(message.text);
-  const MincHeader *header = MincReaderHeader(reader);
-  bool same = header->dimensionCount == (int32_t)image.spatial.size();
-  for (int32_t d = 0; same && d < header->dimensionCount; d++) {
-    same = SameGeometry(header->dimensions[d], image.spatial[(size_t)d]);
-  }
-  if (!same) {
-    MincCloseReader(reader);
-    char text[1200];
-    snprintf(text, sizeof text, "%s: the mask's geometry differs from %s's (dimensions, sizes, starts, steps)",
-             o.mask, o.image);
-    return Complain(text);
-  }
-  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < header->dimensionCount; d++) count[d] = header->dimensions[d].size;
-  MincStatus status = MincOk;
-  try {
-    mask->resize((size_t)image.voxels);
-    status = MincReadBlock(reader, start, count, mask->data(), &message);
-  } catch (...) {
-    status = MincFail(&message, MincFailed, "%s: out of memory", o.mask);
-  }
-  MincCloseReader(reader);
-  if (status != MincOk) return Complain(message.text);
-  return ExitDone;
-}
-
-std::string CommandLine(int argc, char *argv[]) {
-  std::string line;
-  for (int i = 0; i < argc; i++) {
-    if (i > 0) line += ' ';
-    std::string arg = argv[i];
-    if (arg.empty() || arg.find_first_of(" \t'\"\\$") != std::string::npos) {
-      std::string quoted = "'";
-      for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      line += quoted + "'";
-    } else {
-      line += arg;
-    }
-  }
-  return line;
-}
-
-// The fit's settings as attributes of the group variable "voxelfit"; the
-// deques keep every value where its attribute points.
-struct Provenance {
-  std::deque<std::string> texts;
-  std::deque<std::vector<double>> numbers;
-  std::vector<MincAttribute> attributes;
-  MincAttributeSet set = {};
-
-  void Text(const char *name, const std::string &value) {
-    texts.push_back(value);
-    MincAttribute a = {};
-    snprintf(a.name, sizeof a.name, "%s", name);
-    a.type = 2;  // NC_CHAR
-    a.length = (int32_t)value.size();
-    a.text = (char *)texts.back().c_str();
-    attributes.push_back(a);
-  }
-  void Numbers(const char *name, const std::vector<double> &values) {
-    numbers.push_back(values);
-    MincAttribute a = {};
-    snprintf(a.name, sizeof a.name, "%s", name);
-    a.type = 6;  // NC_DOUBLE
-    a.length = (int32_t)values.size();
-    a.numbers = numbers.back().data();
-    attributes.push_back(a);
-  }
-  void Finish() {
-    snprintf(set.name, sizeof set.name, "voxelfit");
-    set.count = (int32_t)attributes.size();
-    set.attributes = attributes.data();
-  }
-};
-
-void DescribeFit(const VoxelfitOptions &o, const Problem &p, Provenance *prov) {
-  prov->Text("version", CURVETOOLS_VERSION);
-  prov->Text("input_image", o.image);
-  prov->Text("input_curve", o.inputCurve);
-  prov->Text("frames", o.frames != nullptr ? o.frames : "image");
-  prov->Text("mask", o.mask != nullptr ? o.mask : "none");
-  prov->Text("time_unit", o.minutes ? "min" : "s");
-  prov->Numbers("sample_times", {p.sampleTimes.front(), p.sampleTimes[1] - p.sampleTimes[0],
-                                 (double)p.sampleTimes.size()});
-  prov->Numbers("start", {p.start[0], p.start[1], p.start[2]});
-  prov->Numbers("tolx", {o.tolx});
-  prov->Numbers("tolfun", {o.tolfun});
-  prov->Numbers("max_evals", {(double)o.maxEvals});
-  prov->Text("convolution", o.convolution == ConvolutionRecursive ? "recursive" : "direct");
-  prov->Text("weights", o.weights != nullptr ? o.weights : "none");
-  if (!p.weights.empty()) prov->Numbers("weight_values", p.weights);
-  prov->Text("exitflag_values", "1 converged, 0 evaluation cap, -1 data or cost not finite, -2 outside the mask");
-  prov->Finish();
-}
 
 // Everything rank 0 does before the fits: every input read and checked,
 // the five outputs opened.
@@ -343,7 +95,7 @@ int Prepare(int argc, char *argv[], const VoxelfitOptions &o, Problem *p, Image 
     return Complain(text);
   }
   std::vector<double> mask;
-  status = ReadMask(o, *image, &mask);
+  status = ReadMask(o, image->spatial, image->voxels, &mask);
   if (status != ExitDone) return status;
 
   std::string line = CommandLine(argc, argv);
@@ -506,14 +258,14 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   char message[600];
   if (!ParseVoxelfitOptions(argc, argv, &o, message, sizeof message)) {
     if (group->rank == 0) {
-      fprintf(stderr, "%s: %s\n", ProgramName, message);
+      fprintf(stderr, "%s: %s\n", VoxelfitName, message);
       PrintVoxelfitUsage(stderr);
     }
     return ExitUsage;
   }
   if (o.help || o.version) {
     if (group->rank == 0 && o.help) PrintVoxelfitUsage(stdout);
-    if (group->rank == 0 && o.version) printf("%s %s\n", ProgramName, CURVETOOLS_VERSION);
+    if (group->rank == 0 && o.version) printf("%s %s\n", VoxelfitName, CURVETOOLS_VERSION);
     return ExitDone;
   }
   double begun = Seconds();
@@ -555,11 +307,11 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   if (status[0] == ExitDone && o.timing) {
     fprintf(stderr, "%s: %lld voxels fitted of %lld; read %.3f s, fit %.3f s, write %.3f s, total %.3f s; "
             "%d process%s of %d thread%s\n",
-            ProgramName, (long long)image.offsets.size(), (long long)image.voxels, read - begun,
+            VoxelfitName, (long long)image.offsets.size(), (long long)image.voxels, read - begun,
             fitted - read, written - fitted, written - begun, (int)group->size,
             group->size == 1 ? "" : "es", (int)threads, threads == 1 ? "" : "s");
     if (group->size > 1) {
-      fprintf(stderr, "%s: fitting time of each process:", ProgramName);
+      fprintf(stderr, "%s: fitting time of each process:", VoxelfitName);
       for (double s : shares) fprintf(stderr, " %.3f s", s);
       fputc('\n', stderr);
     }

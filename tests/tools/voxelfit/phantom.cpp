@@ -38,18 +38,18 @@ void PhantomInput(int32_t samples, std::vector<double> *times, std::vector<doubl
   }
 }
 
-bool MakePhantom(const std::string &folder, const PhantomSpec &spec, PhantomTruth *truth,
+bool MakePhantom(const std::string &folder, const PhantomRecipe &recipe, PhantomTruth *truth,
                  std::string *message) {
-  PhantomInput(spec.samples, &truth->sampleTimes, &truth->inputSamples);
+  PhantomInput(recipe.samples, &truth->sampleTimes, &truth->inputSamples);
   PhantomFrames(&truth->frameStarts, &truth->frameLengths);
   const std::vector<double> &t = truth->sampleTimes, &b = truth->inputSamples;
-  const int32_t n = spec.samples, frames = (int32_t)truth->frameStarts.size();
-  const int64_t voxels = spec.sizes[0] * spec.sizes[1] * spec.sizes[2];
+  const int32_t n = recipe.samples, frames = (int32_t)truth->frameStarts.size();
+  const int64_t voxels = recipe.sizes[0] * recipe.sizes[1] * recipe.sizes[2];
   truth->p0.resize((size_t)voxels);
   truth->p1.resize((size_t)voxels);
   truth->p2.resize((size_t)voxels);
   std::vector<double> image((size_t)(voxels * frames));
-  std::mt19937_64 random(spec.seed);
+  std::mt19937_64 random(recipe.seed);
   std::normal_distribution<double> normal(0.0, 1.0);
   std::vector<double> kernel((size_t)n), curve((size_t)n), means((size_t)frames);
   const double h = t[1] - t[0];
@@ -70,9 +70,9 @@ bool MakePhantom(const std::string &folder, const PhantomSpec &spec, PhantomTrut
     IntAllFrames(n, t.data(), curve.data(), frames, truth->frameStarts.data(),
                  truth->frameLengths.data(), NAN, means.data());
     for (int32_t f = 0; f < frames; f++) {
-      double value = means[(size_t)f] * (1 + spec.noise * normal(random));
-      if (v == spec.nanVoxel && f == 5) value = NAN;
-      int64_t at = spec.timeFirst ? f + frames * v : v + voxels * f;
+      double value = means[(size_t)f] * (1 + recipe.noise * normal(random));
+      if (v == recipe.nanVoxel && f == 5) value = NAN;
+      int64_t at = recipe.timeFirst ? f + frames * v : v + voxels * f;
       image[(size_t)at] = value;
     }
   }
@@ -85,20 +85,20 @@ bool MakePhantom(const std::string &folder, const PhantomSpec &spec, PhantomTrut
   snprintf(time.name, sizeof time.name, "time");
   time.size = frames;
   time.step = 1;
-  if (spec.timeFirst) dimensions[d++] = time;
+  if (recipe.timeFirst) dimensions[d++] = time;
   for (int i = 0; i < 3; i++) {
     MincDimension &s = dimensions[d++];
     snprintf(s.name, sizeof s.name, "%s", names[i]);
-    s.size = spec.sizes[i];
+    s.size = recipe.sizes[i];
     s.start = starts[i];
     s.step = steps[i];
     s.hasCosines = true;
     s.cosines[i] = 1;
   }
-  if (!spec.timeFirst) dimensions[d++] = time;
+  if (!recipe.timeFirst) dimensions[d++] = time;
   MincWriteSpec write = {};
-  write.format = spec.format;
-  write.storedType = spec.storedType;
+  write.format = recipe.format;
+  write.storedType = recipe.storedType;
   write.clobber = true;
   write.dimensionCount = 4;
   write.dimensions = dimensions;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-struct PhantomSpec {
+struct PhantomRecipe {
   int64_t sizes[3] = {6, 5, 4};  // x, y, z
   int32_t samples = 200;         // input curve samples
   double noise = 0.0;            // relative standard deviation
@@ -39,7 +39,7 @@ void PhantomFrames(std::vector<double> *starts, std::vector<double> *lengths);
 // out over an hour, on samples equally spaced over 3600 s.
 void PhantomInput(int32_t samples, std::vector<double> *times, std::vector<double> *values);
 
-bool MakePhantom(const std::string &folder, const PhantomSpec &spec, PhantomTruth *truth,
+bool MakePhantom(const std::string &folder, const PhantomRecipe &recipe, PhantomTruth *truth,
                  std::string *message);
 
 #endif

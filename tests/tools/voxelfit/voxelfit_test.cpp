@@ -182,11 +182,11 @@ struct Noisy : ::testing::Test {
   Folder folder;
   PhantomTruth truth;
   void SetUp() override {
-    PhantomSpec spec;
-    spec.noise = 0.005;
-    spec.nanVoxel = 17;
+    PhantomRecipe recipe;
+    recipe.noise = 0.005;
+    recipe.nanVoxel = 17;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
   }
 };
 
@@ -256,11 +256,11 @@ TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
   const TruthCase cases[] = {{0.0, 1e-3, 1e-3, 1e-3}, {0.005, 0.015, 0.10, 0.012}};
   for (const TruthCase &c : cases) {
     Folder folder;
-    PhantomSpec spec;
-    spec.noise = c.noise;
+    PhantomRecipe recipe;
+    recipe.noise = c.noise;
     PhantomTruth truth;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -288,12 +288,12 @@ TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
   }
   // The same voxels with time as the fastest dimension of the file.
   Folder other;
-  PhantomSpec spec;
-  spec.noise = 0.005;
-  spec.nanVoxel = 17;
-  spec.timeFirst = true;
+  PhantomRecipe recipe;
+  recipe.noise = 0.005;
+  recipe.nanVoxel = 17;
+  recipe.timeFirst = true;
   std::string message;
-  ASSERT_TRUE(MakePhantom(other.path, spec, &truth, &message)) << message;
+  ASSERT_TRUE(MakePhantom(other.path, recipe, &truth, &message)) << message;
   ASSERT_EQ(Voxelfit(other, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
   ExpectSameBits(one, Outputs(other, "fit"), "time first");
 }
@@ -310,14 +310,14 @@ TEST(Formats, EveryInputFormatFitsItsOwnCurves) {
                               {"MINC 2, floats", 2, MincStoreFloat}};
   for (const FormatCase &c : cases) {
     Folder folder;
-    PhantomSpec spec;
-    spec.sizes[0] = 3;
-    spec.noise = 0.005;
-    spec.format = c.format;
-    spec.storedType = c.storedType;
+    PhantomRecipe recipe;
+    recipe.sizes[0] = 3;
+    recipe.noise = 0.005;
+    recipe.format = c.format;
+    recipe.storedType = c.storedType;
     PhantomTruth truth;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -359,15 +359,15 @@ TEST_F(Noisy, MaskedVoxelsAreLeftOutAndTheRestUnchanged) {
   ReadImage(folder.Path("all_p0.mnc"), &image);
   std::vector<double> mask(image.values.size());
   for (size_t v = 0; v < mask.size(); v++) mask[v] = v % 3 == 0 ? 0.0 : 2.5;
-  MincWriteSpec spec = {};
-  spec.format = MincFormat1;
-  spec.storedType = MincStoreShort;
-  spec.dimensionCount = image.header.dimensionCount;
-  spec.dimensions = image.header.dimensions;
+  MincWriteSpec layout = {};
+  layout.format = MincFormat1;
+  layout.storedType = MincStoreShort;
+  layout.dimensionCount = image.header.dimensionCount;
+  layout.dimensions = image.header.dimensions;
   MincWriter *writer = nullptr;
   MincMessage message = {};
   int64_t start[3] = {0, 0, 0}, count[3] = {6, 5, 4};
-  ASSERT_EQ(MincCreateWriter(folder.Path("mask.mnc").c_str(), &spec, &writer, &message), MincOk);
+  ASSERT_EQ(MincCreateWriter(folder.Path("mask.mnc").c_str(), &layout, &writer, &message), MincOk);
   ASSERT_EQ(MincWriteBlock(writer, start, count, mask.data(), &message), MincOk);
   ASSERT_EQ(MincFinishWriter(writer, &message), MincOk);
 
@@ -488,16 +488,16 @@ TEST_F(Noisy, BadInputsAreRefusedWithoutAFile) {
     MincDimension dims[3];
     memcpy(dims, image.header.dimensions, sizeof dims);
     if (strcmp(name, "smallmask.mnc") == 0) dims[0].size = 5;
-    MincWriteSpec spec = {};
-    spec.format = MincFormat2;
-    spec.storedType = MincStoreFloat;
-    spec.dimensionCount = 3;
-    spec.dimensions = dims;
+    MincWriteSpec layout = {};
+    layout.format = MincFormat2;
+    layout.storedType = MincStoreFloat;
+    layout.dimensionCount = 3;
+    layout.dimensions = dims;
     std::vector<double> ones((size_t)(dims[0].size * 5 * 4), 1.0);
     MincWriter *writer = nullptr;
     MincMessage message = {};
     int64_t start[3] = {0, 0, 0}, count[3] = {dims[0].size, 5, 4};
-    ASSERT_EQ(MincCreateWriter(folder.Path(name).c_str(), &spec, &writer, &message), MincOk);
+    ASSERT_EQ(MincCreateWriter(folder.Path(name).c_str(), &layout, &writer, &message), MincOk);
     ASSERT_EQ(MincWriteBlock(writer, start, count, ones.data(), &message), MincOk);
     ASSERT_EQ(MincFinishWriter(writer, &message), MincOk);
   }
@@ -566,15 +566,15 @@ TEST(MpiRun, ProcessesWriteWhatOneProcessWrites) {
   if (std::string(VOXELFIT_MPIRUN).empty()) GTEST_SKIP() << "built without MPI";
   // Enough voxels for many blocks, with a failed fit among them.
   Folder folder;
-  PhantomSpec spec;
-  spec.sizes[0] = 20;
-  spec.sizes[1] = 10;
-  spec.sizes[2] = 10;
-  spec.noise = 0.005;
-  spec.nanVoxel = 1234;
+  PhantomRecipe recipe;
+  recipe.sizes[0] = 20;
+  recipe.sizes[1] = 10;
+  recipe.sizes[2] = 10;
+  recipe.noise = 0.005;
+  recipe.nanVoxel = 1234;
   PhantomTruth truth;
   std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path, spec, &truth, &message)) << message;
+  ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
   ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "one"})).status, 0);
   for (const char *processes : {"3", "4"}) {
     std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", processes, "--oversubscribe",
