@@ -10,7 +10,7 @@ OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             octave liboctave-dev gnuplot-nox fonts-freefont-otf \
-            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev \
+            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev \
             minc-tools libopenmpi-dev openmpi-bin
@@ -84,8 +84,10 @@ MEMCHECK_CALLS ?= 10000
 memcheck: build
 	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
 
+# Both worked examples: curves, then parameter maps of a MINC image.
 demo: build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
+	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); minc_maps_demo"
 
 # Benchmarks against the tools users would pick instead; prints a table and
 # writes bench/results.md.  Python's OpenBLAS settings are lifted here only.

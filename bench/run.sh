@@ -89,4 +89,11 @@ fi
 
 step "report"
 "${python[@]}" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
+
+# Its own section after the table (bench/octave/bench_mincread.m).
+if [ -f "$build/octave/mincread.mex" ] && command -v mincextract > /dev/null; then
+  step "mincread"
+  "${octave[@]}" --eval "addpath('$build/octave'); addpath('$here/octave'); \
+    bench_mincread('$work', '$scale', $slow)" | tee -a "$out"
+fi
 echo "written to $out" >&2

@@ -22,6 +22,10 @@ function status = check_package ()
                                [4 6], [0 10], [10 10]), ...
                   @(got) isequal (size (got), [1 3]) && all (isfinite (got))
     "curvetools_version", @() curvetools_version (),              @(got) strcmp (got, version)
+    "mincwrite",  @() check_package_minc_write (),                 @(got) exist (got, "file") == 2
+    "mincinfo",   @() mincinfo (check_package_minc_write ()),      @(got) isequal (got.ImageSize, [3 2 4])
+    "mincread",   @() mincread (check_package_minc_write (), "Frames", 2), ...
+                  @(got) isequal (got, reshape (7:12, 3, 2))
   };
   for k = 1:rows (calls)
     [name, call, passes] = calls{k, :};
@@ -86,6 +90,18 @@ function status = check_package ()
   status = double (! isempty (failures));
 endfunction
 
+## A small dynamic MINC file, made once per session in the temporary folder.
+function file = check_package_minc_write ()
+  persistent made = "";
+  if (isempty (made))
+    made = [tempname() ".mnc"];
+    info = struct ("DimensionNames", {{"xspace", "yspace", "time"}}, ...
+                   "Starts", [0 0 0], "Steps", [1 1 60]);
+    mincwrite (made, reshape (1:24, [3 2 4]), info);
+  endif
+  file = made;
+endfunction
+
 ## The DESCRIPTION of the installed package, and its version.
 function [desc, version] = installed_description ()
   installed = pkg ("list");
@@ -124,7 +140,7 @@ function failures = check_pages (desc, version)
   endfor
 
   ## lookfor searches the first help sentences.
-  words = {"frame", "spanmean"; "trapezoid", "areasum"; "minimi", "simplexfit"};
+  words = {"frame", "spanmean"; "trapezoid", "areasum"; "minimi", "simplexfit"; "image of a MINC", "mincread"};
   for k = 1:rows (words)
     if (! any (strcmp (lookfor (words{k, 1}), words{k, 2})))
       failures{end+1} = sprintf ("lookfor %s does not find %s", words{k, :});

@@ -7,7 +7,7 @@
 # same version.  The tarball holds DESCRIPTION, COPYING, INDEX, NEWS,
 # CITATION, inst/ (the contents page that `help curvetools` shows, and the
 # PKG_ADD that puts it on the path) and src/: the host headers, the kernel,
-# each module's sources and help file and the version header, with a
+# the MINC library, each module's sources and help file and the version header, with a
 # Makefile that builds them with mkoctfile (see Makefile.src).
 set -euo pipefail
 
@@ -53,6 +53,9 @@ cp "$repo"/host/*.h "$root/src/host/"
 mkdir -p "$root/src/kernel/convolution"
 cp "$repo"/kernel/*.h "$repo"/kernel/*.cpp "$root/src/kernel/"
 cp "$repo"/kernel/convolution/*.h "$repo"/kernel/convolution/*.cpp "$root/src/kernel/convolution/"
+# The MINC library, for the MINC modules.
+mkdir -p "$root/src/mincio"
+cp "$repo"/mincio/*.h "$repo"/mincio/*.cpp "$root/src/mincio/"
 
 modules=()
 for dir in "$repo"/modules/*/; do

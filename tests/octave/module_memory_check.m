@@ -16,6 +16,19 @@ function status = module_memory_check (calls, bound_kb)
              "spanmean", spanmean_calls();
              "simplexfit", simplexfit_calls();
              "convfit", convfit_calls()};
+  ## The MINC functions, when built: each call opens and closes files, and
+  ## a refused one must close what it opened too.  MINC 1 files only:
+  ## libminc's own open of a MINC 2 file grows the resident memory by some
+  ## 7 kB each time (a plain C loop of miopen and miclose shows it, with
+  ## nothing lost at exit), which would hide what the modules do.
+  if (exist ("mincwrite") == 3)
+    folder = tempname ();
+    mkdir (folder);
+    cleanup = onCleanup (@() confirm_recursive_rmdir (false, "local") || rmdir (folder, "s"));
+    modules = [modules; {"mincinfo", mincinfo_calls(folder);
+                         "mincread", mincread_calls(folder);
+                         "mincwrite", mincwrite_calls(folder)}];
+  endif
   ## Every module is warmed up before the first is measured: the
   ## interpreter's own memory grows for a while at first, whatever it calls.
   expected = cell (rows (modules), 1);
@@ -144,6 +157,54 @@ function f = failing_bowl (x, limit)
     error ("failing_bowl: x(1) = %g is past %g", x(1), limit);
   endif
   f = sum ((x - 3) .^ 2);
+endfunction
+
+## A small dynamic file in folder, written once; its name.
+function file = minc_fixture (folder)
+  file = fullfile (folder, "dynamic.mnc");
+  if (! exist (file, "file"))
+    info = struct ("DimensionNames", {{"xspace", "yspace", "zspace", "time"}}, ...
+                   "Starts", [-10 -20 -5 0], "Steps", [2 2 3 60]);
+    mincwrite (file, reshape (sin (1:4*3*2*5), [4 3 2 5]), info, "Format", "MINC1");
+  endif
+endfunction
+
+function t = mincinfo_calls (folder)
+  file = minc_fixture (folder);
+  t = {@() mincinfo (file), false;
+       @() mincinfo (fullfile (folder, "missing.mnc")), true;
+       @() mincinfo (mfilename ("fullpath")), true;
+       @() mincinfo (3), true};
+endfunction
+
+function t = mincread_calls (folder)
+  file = minc_fixture (folder);
+  t = {@() mincread (file), false;
+       @() mincread (file, "Frames", [5 2]), false;
+       @() mincread (file, "Start", [2 1 1 3], "Count", [2 3 1 2]), false;
+       @() mincread (file, "Frames", 6), true;
+       @() mincread (file, "Start", [1 1 1 1], "Count", [9 1 1 1]), true;
+       @() mincread (file, "Slab", 1), true;
+       @() mincread (fullfile (folder, "missing.mnc")), true};
+endfunction
+
+function t = mincwrite_calls (folder)
+  file = minc_fixture (folder);
+  info = mincinfo (file);
+  target = fullfile (folder, "written.mnc");
+  map = reshape (cos (1:24), [4 3 2]);
+  t = {@() mincwrite_result (target, map, "Like", file, "Format", "MINC1", "Clobber", true), false;
+       @() mincwrite_result (target, map, info, "DataType", "short", "Format", "MINC1", "Clobber", true), false;
+       @() mincwrite_result (file, map, info), true;
+       @() mincwrite_result (target, zeros (5, 3, 2), info, "Format", "MINC1", "Clobber", true), true;
+       @() mincwrite_result (target, map, "Like", fullfile (folder, "missing.mnc"), "Clobber", true), true;
+       @() mincwrite_result (target, NaN (4, 3, 2), info, "DataType", "short", "Format", "MINC1", "Clobber", true), true};
+endfunction
+
+## mincwrite gives nothing back: the values read back stand for its result.
+function back = mincwrite_result (target, varargin)
+  mincwrite (target, varargin{:});
+  back = mincread (target);
 endfunction
 
 function t = convfit_calls ()

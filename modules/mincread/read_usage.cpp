@@ -1,0 +1,11 @@
+#include "read_usage.h"
+
+#include "host.h"
+
+void PrintReadUsage(void) {
+  mexPrintf("\nUsage:\n");
+  mexPrintf("vol = %s (file)\n", "mincread");
+  mexPrintf("vol = %s (info)\n", "mincread");
+  mexPrintf("vol = %s (..., 'Frames', k)\n", "mincread");
+  mexPrintf("vol = %s (..., 'Start', s, 'Count', c)\n", "mincread");
+}

@@ -1,0 +1,38 @@
+// The geometry mincwrite gives the new file: dimensions fastest-varying
+// first (minc_header.h), frame times for a dimension named time, and the
+// history to carry on.  It comes from a template file's header
+// (GeometryFromHeader) or from an info struct as mincinfo returns it
+// (GeometryFromInfo, which needs DimensionNames, Starts and Steps and reads
+// ImageSize, DirectionCosines, FrameStarts, FrameLengths and History when
+// they are there).  GeometryFitVolume then matches the volume's size to it,
+// dropping the time dimension when the volume has none.
+//
+// Everything a WriteGeometry points to comes from mxCalloc and lives until
+// the call ends.  GeometryFromInfo and GeometryFitVolume return null or
+// the error to raise.  Calling thread only.
+#ifndef CURVETOOLS_WRITE_GEOMETRY_H
+#define CURVETOOLS_WRITE_GEOMETRY_H
+
+#include <stdint.h>
+
+#include "failure.h"
+#include "host.h"
+#include "minc_header.h"
+
+struct WriteGeometry {
+  int32_t count;
+  MincDimension dimensions[MincMaxDimensions];
+  bool sized;              // false: an info without ImageSize, sizes from the volume
+  int32_t timeIndex;       // -1 for none
+  double *frameStarts;     // frameStartCount values, or null for start + k * step
+  double *frameLengths;    // frameLengthCount values, or null for step
+  int64_t frameStartCount; //   (the time size, once GeometryFitVolume agreed)
+  int64_t frameLengthCount;
+  char *history;           // "" for none
+};
+
+void GeometryFromHeader(const MincHeader *header, WriteGeometry *geometry);
+const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry);
+const ModuleError *GeometryFitVolume(const mxArray *volume, WriteGeometry *geometry);
+
+#endif

@@ -1,0 +1,10 @@
+#include "write_usage.h"
+
+#include "host.h"
+
+void PrintWriteUsage(void) {
+  mexPrintf("\nUsage:\n");
+  mexPrintf("%s (file, vol, info)\n", "mincwrite");
+  mexPrintf("%s (file, vol, 'Like', template)\n", "mincwrite");
+  mexPrintf("%s (..., 'Format', 'MINC1', 'DataType', 'short', 'Clobber', true)\n", "mincwrite");
+}

@@ -1,0 +1,131 @@
+// Small MINC files for the tests of the MINC host functions, made through
+// the MINC library (not the function under test) in a temporary folder
+// that goes with the Folder.
+#ifndef CURVETOOLS_MINC_TEST_FILES_H
+#define CURVETOOLS_MINC_TEST_FILES_H
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "minc_volume_read.h"
+#include "minc_volume_write.h"
+
+namespace minctest {
+
+struct Folder {
+  std::string path;
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "minc_module_XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    EXPECT_NE(mkdtemp(name.data()), nullptr);
+    path = name.data();
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  // A copy would remove the folder when it goes.
+  Folder(const Folder &) = delete;
+  Folder &operator=(const Folder &) = delete;
+  std::string Path(const std::string &name) const { return path + "/" + name; }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+inline std::string Bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Non-round values, exact in a float when floatExact.
+inline std::vector<double> TestValues(int64_t count, bool floatExact = false) {
+  std::vector<double> values(count);
+  for (int64_t i = 0; i < count; i++) {
+    double v = 2.385 * std::sin(0.37 * (double)i) + 0.001 * (double)i;
+    values[i] = floatExact ? (double)(float)v : v;
+  }
+  return values;
+}
+
+// x 4 (tilted), y 3, z 2, time 5 with frames of growing length; 3 or 4
+// dimensions.
+struct Geometry {
+  MincDimension dimensions[4] = {};
+  double starts[5] = {0, 10, 25, 45.5, 80};
+  double lengths[5] = {10, 15, 20.5, 34.5, 60};
+  Geometry() {
+    const char *names[4] = {"xspace", "yspace", "zspace", "time"};
+    const int64_t sizes[4] = {4, 3, 2, 5};
+    const double first[4] = {-12.5, 7.25, 3, 0};
+    const double step[4] = {1.5, -2, 4.5, 1};
+    for (int d = 0; d < 4; d++) {
+      snprintf(dimensions[d].name, sizeof dimensions[d].name, "%s", names[d]);
+      dimensions[d].size = sizes[d];
+      dimensions[d].start = first[d];
+      dimensions[d].step = step[d];
+      if (d < 3) {
+        dimensions[d].hasCosines = true;
+        dimensions[d].cosines[d] = 1;
+      }
+    }
+    dimensions[0].cosines[0] = 0.6;
+    dimensions[0].cosines[1] = 0.8;
+  }
+};
+
+inline void WriteFile(const std::string &path, const std::vector<double> &values, int32_t dimensions = 4,
+                      int32_t type = MincStoreDouble, int32_t format = MincFormat2) {
+  Geometry g;
+  MincWriteSpec spec = {};
+  spec.format = format;
+  spec.storedType = type;
+  spec.dimensionCount = dimensions;
+  spec.dimensions = g.dimensions;
+  spec.frameStarts = g.starts;
+  spec.frameLengths = g.lengths;
+  spec.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
+  MincWriter *writer = nullptr;
+  MincMessage message = {};
+  ASSERT_EQ(MincCreateWriter(path.c_str(), &spec, &writer, &message), MincOk) << message.text;
+  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
+  for (int32_t d = 0; d < dimensions; d++) count[d] = g.dimensions[d].size;
+  ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk) << message.text;
+  ASSERT_EQ(MincFinishWriter(writer, &message), MincOk) << message.text;
+}
+
+// The whole image in real values, and a copy of its header's dimensions.
+inline std::vector<double> ReadFile(const std::string &path, MincHeader *dimensions = nullptr) {
+  MincReader *reader = nullptr;
+  MincMessage message = {};
+  EXPECT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk) << message.text;
+  if (reader == nullptr) return {};
+  const MincHeader *header = MincReaderHeader(reader);
+  std::vector<double> values(MincVoxelCount(header));
+  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
+  for (int32_t d = 0; d < header->dimensionCount; d++) count[d] = header->dimensions[d].size;
+  EXPECT_EQ(MincReadBlock(reader, start, count, values.data(), &message), MincOk) << message.text;
+  if (dimensions != nullptr) {
+    *dimensions = MincHeader{};
+    dimensions->dimensionCount = header->dimensionCount;
+    dimensions->timeIndex = header->timeIndex;
+    for (int32_t d = 0; d < header->dimensionCount; d++) dimensions->dimensions[d] = header->dimensions[d];
+  }
+  MincCloseReader(reader);
+  return values;
+}
+
+}  // namespace minctest
+
+#endif
