@@ -15,6 +15,11 @@ void CheckAreaArguments(const mxArray *x, const mxArray *y, const mxArray *weigh
   if (!IsRealDoubleArray(x)) FailCall(PrintAreaUsage, kAreaXNotDouble);
   if (!IsRealDoubleArray(y)) FailCall(PrintAreaUsage, kAreaYNotDouble);
   if (weight != nullptr && !IsRealDoubleArray(weight)) FailCall(PrintAreaUsage, kAreaWeightNotDouble);
+  const mxArray *arrays[3] = {x, y, weight};
+  for (int i = 0; i < 3; ++i) {
+    if (arrays[i] != nullptr && mxGetNumberOfDimensions(arrays[i]) > 2)
+      FailCall(PrintAreaUsage, kAreaNotTwoDimensional[i]);
+  }
 
   size_t xm = mxGetM(x), xn = mxGetN(x);
   size_t ym = mxGetM(y), yn = mxGetN(y);

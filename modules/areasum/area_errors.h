@@ -12,6 +12,14 @@ const ModuleError kAreaYNotDouble = {"curvetools:areasum:yNotRealDouble",
                                      "Y must be a real double array."};
 const ModuleError kAreaWeightNotDouble = {"curvetools:areasum:weightNotRealDouble",
                                           "Weight must be a real double array."};
+// An array of more than two dimensions would be read as its first two
+// (ones (2, 2, 2) as 2-by-4).
+const ModuleError kAreaNotTwoDimensional[3] = {
+    {"curvetools:areasum:xNotTwoDimensional", "X must not have more than two dimensions."},
+    {"curvetools:areasum:yNotTwoDimensional", "Y must not have more than two dimensions."},
+    {"curvetools:areasum:weightNotTwoDimensional",
+     "Weight must not have more than two dimensions."},
+};
 const ModuleError kAreaXNotVector = {"curvetools:areasum:xNotVector", "X must be a vector."};
 const ModuleError kAreaLengthMismatch = {"curvetools:areasum:lengthMismatch",
                                          "X and Y must be vectors of the same length."};

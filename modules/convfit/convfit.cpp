@@ -4,6 +4,7 @@
 // simplex, from the start point x0, and returns the best vertex as a 1-by-n
 // row; with its cost, why the fit ended, its counts, the model curve and
 // the frame means when asked for (host/fit_outputs.h).
+#include "call_block.h"
 #include "conv_arguments.h"
 #include "conv_errors.h"
 #include "conv_fit.h"
@@ -22,9 +23,8 @@ const int kMaxOutputs = 4;
 
 // The call's one block of memory, from the host: it goes when the call ends.
 double *TakeWorkspace(int64_t doubles) {
-  void *block = mxCalloc(static_cast<size_t>(doubles), sizeof(double));
-  if (block == nullptr) FailCall(nullptr, kConvOutOfMemory);
-  return static_cast<double *>(block);
+  return static_cast<double *>(
+      TakeCallBlock(static_cast<size_t>(doubles), sizeof(double), kConvOutOfMemory));
 }
 
 // Ctrl-C, asked between evaluations on the calling thread.

@@ -4,6 +4,7 @@
 // P1, ..., P10) on 1-by-n rows, and returns the best point found as a
 // 1-by-n row, with its value, why the search ended and its counts when
 // asked for (host/fit_outputs.h).
+#include "call_block.h"
 #include "entry_guard.h"
 #include "failure.h"
 #include "fit_errors.h"
@@ -50,9 +51,8 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
 
   // The engine's workspace and the best point in one block of the call's.
   int64_t engineDoubles = SimplexWorkspaceDoubles(n);
-  void *block = mxCalloc(static_cast<size_t>(engineDoubles + n), sizeof(double));
-  if (block == nullptr) FailCall(nullptr, kFitOutOfMemory);
-  double *workspace = static_cast<double *>(block);
+  double *workspace = static_cast<double *>(
+      TakeCallBlock(static_cast<size_t>(engineDoubles + n), sizeof(double), kFitOutOfMemory));
   double *best = workspace + engineDoubles;
 
   if (trace) {

@@ -72,7 +72,7 @@ function lines = heldout_results ()
     measured = clean .* (1 + 0.02 * (noise - 0.5));
     if (c == 7)
       ## Every cost is NaN then: no point is a minimum, and the result is
-      ## NaN (it was 0.9 times the start point, a fake fit, until issue 21).
+      ## NaN (it was 0.9 times the start point, a fake fit, until that was mended).
       measured(3) = NaN;
     endif
     lines{end+1} = sprintf ("convfit %d: %s", c, ...

@@ -7,7 +7,7 @@
 // gets its values from the input.  FuzzCall calls a module and checks what
 // holds for every call whatever its inputs: the result is an output or an
 // error, never both, and the call leaves no call scope, block or array of
-// its own behind.  A broken check aborts, which libFuzzer reports.
+// its own behind but its outputs.  A broken check aborts, which libFuzzer reports.
 #ifndef CURVETOOLS_FUZZ_HOST_H
 #define CURVETOOLS_FUZZ_HOST_H
 
@@ -97,7 +97,9 @@ inline ehost::CallResult FuzzCall(const ehost::Module &module,
   ehost::Counts after = ehost::CurrentCounts();
   if (after.openCalls != 0) FuzzFailure("a call scope stayed open");
   if (after.liveBlocks != before.liveBlocks) FuzzFailure("a block outlived the call");
-  long made = result.out != nullptr ? 1 : 0;
+  // Every output slot the call filled (fval as well as x for the fits).
+  long made = 0;
+  for (int slot = 0; slot < outputCount || slot == 0; ++slot) made += result.Output(slot) != nullptr;
   if (after.liveArrays != before.liveArrays + made) FuzzFailure("an array outlived the call");
   if (result.ok == (result.out == nullptr)) FuzzFailure("output and success disagree");
   if (!result.ok && result.error.empty()) FuzzFailure("a failed call without a message");

@@ -88,6 +88,14 @@ TEST(Areasum, RejectedCallsPrintTheUsageAndTheirMessage) {
        "Weight must hold one value for each sample."},
       {"weight with no rows and a matrix y", [] { return Args(Column({0, 1}), Matrix(2, 2), Matrix(0, 2)); },
        "Weight must hold one value for each sample."},
+      // Ones (2, 2, 2) was read as 2-by-4 (a 1-by-4 result).
+      {"y of three dimensions", [] { return Args(Column({0, 1}), ehost::DoubleArray({2, 2, 2})); },
+       "Y must not have more than two dimensions."},
+      {"x of three dimensions", [] { return Args(ehost::DoubleArray({1, 2, 2}), Row({1, 2, 3, 4})); },
+       "X must not have more than two dimensions."},
+      {"weight of three dimensions",
+       [] { return Args(Column({0, 1}), Matrix(2, 2), ehost::DoubleArray({2, 1, 2})); },
+       "Weight must not have more than two dimensions."},
   };
   moduletest::ExpectRejected("areasum", table, kUsage);
 }

@@ -46,6 +46,12 @@
 %!   assert (growth < 2048, sprintf ("resident memory grew by %d kB", growth));
 %! endif
 
+## An N-d array was read as its first two dimensions
+## (ones (2, 2, 2) as 2-by-4, a 1-by-4 result); it is refused.
+%!error <Y must not have more than two dimensions\.> areasum ([0; 1], ones (2, 2, 2))
+%!error <X must not have more than two dimensions\.> areasum (ones (1, 2, 2), 1:4)
+%!error <Weight must not have more than two dimensions\.> areasum ([0; 1], ones (2, 2), ones (2, 1, 2))
+
 ## The usage text comes before the message.
 %!test
 %! out = evalc ("try, areasum (1); catch, end");
