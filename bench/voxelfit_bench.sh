@@ -118,9 +118,15 @@ fi
 step "headline: ${headline[*]} voxels"
 make_phantom "$work/headline" "${headline[@]}"
 headline_voxels=$((headline[0] * headline[1] * headline[2]))
-for convolution in recursive direct; do
-  read -r read fit write total < <(run_fit "$work/headline" h_$convolution --convolution $convolution)
-  row "whole run, $convolution convolution | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
+# The recommended options with either convolution, and the fastest run:
+# the recursive form with convfit's own tolerances (1, 1, 600) from the
+# default start.
+for run in "recursive|--convolution recursive" "direct|--convolution direct" \
+           "recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
+  name=${run%%|*}
+  read -r -a extra <<< "${run#*|}"
+  read -r read fit write total < <(run_fit "$work/headline" headline "${extra[@]}")
+  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
 done
 
 {
