@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "parallel_for.h"
 #include "progress.h"
 
 namespace {
@@ -49,6 +50,7 @@ bool FitWithProcesses(const ProcessGroup *group, const FitProblem *problem, cons
   ProgressDisplay display = {};
   const bool terminal = isatty(2) != 0;
   const double begun = Now();
+  double shown = begun;
   std::vector<double> message;
   while (asking > 0 || outstanding > 0 || !localDone) {
     int32_t from = 0, tag = 0, count = 0;
@@ -90,7 +92,9 @@ bool FitWithProcesses(const ProcessGroup *group, const FitProblem *problem, cons
       continue;
     }
     FinishedSends(group);
-    if (show) {
+    // Redrawn as often as the parallel loop's own progress, not every pass.
+    if (show && Now() - shown >= ParallelPollSeconds) {
+      shown = Now();
       char text[ProgressTextSize + 8];
       int64_t done = queue.done.load() + received;
       int32_t length = ProgressText(&display, (int32_t)done, (int32_t)total, Now() - begun, terminal, false,
