@@ -468,6 +468,33 @@ TEST_F(Noisy, MinutesGiveRatesPerMinute) {
   }
 }
 
+// An image that minc-tools' rawtominc makes from the same values has no
+// frame times: refused without --frames, and with them the same fits.
+TEST_F(Noisy, FramesFromAFileForAnImageWithoutThem) {
+  if (std::string(VOXELFIT_RAWTOMINC).empty()) GTEST_SKIP() << "rawtominc not found";
+  Image image;
+  ReadImage(folder.Path("dynamic.mnc"), &image);
+  {
+    std::ofstream raw(folder.Path("values.raw"), std::ios::binary);
+    raw.write((const char *)image.values.data(), (std::streamsize)(image.values.size() * sizeof(double)));
+    std::ofstream frames(folder.Path("frames.txt"));
+    frames.precision(17);
+    for (size_t f = 0; f < truth.frameStarts.size(); f++) {
+      frames << truth.frameStarts[f] << " " << truth.frameLengths[f] << "\n";
+    }
+  }
+  Outcome made = RunIn(folder, {VOXELFIT_RAWTOMINC, "-double", "-input", "values.raw", "plain.mnc", "28", "4", "5", "6"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  Outcome refused = Voxelfit(folder, With(Recommended, {"plain.mnc", "input.txt", "plain"}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("voxelfit: plain.mnc: the image has no frame times; give them with --frames"),
+            std::string::npos) << refused.err;
+  Outcome run = Voxelfit(folder, With(Recommended, {"--frames", "frames.txt", "plain.mnc", "input.txt", "plain"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
+  ExpectSameBits(Outputs(folder, "fit"), Outputs(folder, "plain"), "frames from a file");
+}
+
 struct BadCase {
   const char *name;
   std::vector<std::string> arguments;
