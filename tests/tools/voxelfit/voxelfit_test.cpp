@@ -610,6 +610,15 @@ TEST(MpiRun, ProcessesWriteWhatOneProcessWrites) {
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectSameBits(Outputs(folder, "one"), Outputs(folder, "many"), std::string(processes) + " processes");
   }
+  // A refused input ends every process, with one message from process 0.
+  std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", "3", "--oversubscribe", "--allow-run-as-root",
+                                    VOXELFIT_PROGRAM, "nothere.mnc", "input.txt", "none"};
+  Outcome run = RunIn(folder, words);
+  EXPECT_NE(run.status, 0);
+  size_t first = run.err.find("voxelfit: nothere.mnc: no such file");
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("voxelfit: ", first + 1), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder.Path("none_p0.mnc")));
 }
 
 }  // namespace
