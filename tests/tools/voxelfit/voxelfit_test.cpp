@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -493,6 +494,28 @@ TEST_F(Noisy, FramesFromAFileForAnImageWithoutThem) {
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
   ExpectSameBits(Outputs(folder, "fit"), Outputs(folder, "plain"), "frames from a file");
+}
+
+// Into a log (standard error not a terminal), progress is plain lines, no
+// carriage returns.  The fits run to a large cap so that the run outlasts
+// the two seconds before progress shows; a machine fast enough to finish
+// sooner skips the check.
+TEST(Progress, ALogGetsPlainLines) {
+  Folder folder;
+  PhantomRecipe recipe;
+  recipe.sizes[0] = 4;
+  PhantomTruth truth;
+  std::string message;
+  ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+  auto begun = std::chrono::steady_clock::now();
+  Outcome run = Voxelfit(folder, {"--threads", "1", "--tolx", "0", "--tolfun", "0", "--max-evals", "20000",
+                                  "dynamic.mnc", "input.txt", "fit"});
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  ASSERT_EQ(run.status, 0) << run.err;
+  if (seconds < 2.5) GTEST_SKIP() << "the run took only " << seconds << " s";
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/80 voxels  "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("  80/80 voxels  "), std::string::npos) << run.err;
 }
 
 struct BadCase {
