@@ -76,6 +76,16 @@ MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, Minc
       unlink(temp);
       return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
     }
+    // A file system without hard links (FAT, some network shares): the
+    // check and the move become two steps.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+      struct stat existing;
+      if (lstat(target, &existing) == 0) {
+        unlink(temp);
+        return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
+      }
+      if (rename(temp, target) == 0) return MincOk;
+    }
   }
   int error = errno;
   unlink(temp);

@@ -7,7 +7,9 @@
 // mode 0666 less the umask in the same folder; its name goes to temp[]
 // (size bytes).  NewFilePlace moves the finished temporary file onto the
 // target: without clobber it fails, leaving the target as it is, when the
-// target has appeared meanwhile; with clobber it replaces it.  The
+// target has appeared meanwhile (in one step where the file system has
+// hard links; in two, with a short gap between, where it has none); with
+// clobber it replaces it.  The
 // temporary file is removed whenever NewFilePlace fails; NewFileDiscard
 // removes it when the caller gives up.  Any thread; names are the caller's.
 #ifndef CURVETOOLS_NEW_FILE_H

@@ -14,10 +14,14 @@ const ModuleError kInfoFileName = {"curvetools:mincinfo:fileName",
 // The identifier for a failure of the MINC library.
 inline const char *InfoFileIdentifier(MincStatus status) {
   switch (status) {
-    case MincMissing: return "curvetools:mincinfo:missingFile";
-    case MincNotMinc: return "curvetools:mincinfo:notMinc";
-    case MincBadRequest: return "curvetools:mincinfo:unsupported";
-    default: return "curvetools:mincinfo:readFailed";
+    case MincMissing:
+      return "curvetools:mincinfo:missingFile";
+    case MincNotMinc:
+      return "curvetools:mincinfo:notMinc";
+    case MincBadRequest:
+      return "curvetools:mincinfo:unsupported";
+    default:
+      return "curvetools:mincinfo:readFailed";
   }
 }
 

@@ -12,9 +12,11 @@ typedef char FieldName[MaxFieldName + 1];
 
 void MakeFieldName(const char *name, FieldName field) {
   size_t length = 0;
-  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) field[length++] = 'x';
+  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    field[length++] = 'x';
   for (const char *c = name; *c != '\0' && length < MaxFieldName; c++) {
-    bool valid = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_';
+    bool valid = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+                 *c == '_';
     field[length++] = valid ? *c : '_';
   }
   field[length] = '\0';
@@ -54,8 +56,10 @@ mxArray *Column(const double values[], int64_t count) {
 }
 
 mxArray *AttributeStruct(const MincAttributeSet *set) {
-  FieldName *fields = (FieldName *)mxCalloc(set->count > 0 ? (size_t)set->count : 1, sizeof(FieldName));
-  const char **names = (const char **)mxCalloc(set->count > 0 ? (size_t)set->count : 1, sizeof(char *));
+  FieldName *fields =
+      (FieldName *)mxCalloc(set->count > 0 ? (size_t)set->count : 1, sizeof(FieldName));
+  const char **names =
+      (const char **)mxCalloc(set->count > 0 ? (size_t)set->count : 1, sizeof(char *));
   for (int32_t a = 0; a < set->count; a++) {
     AddFieldName(fields, a, set->attributes[a].name);
     names[a] = fields[a];
@@ -82,7 +86,8 @@ mxArray *VariablesStruct(const MincHeader *header) {
     names[v] = fields[v];
   }
   mxArray *result = mxCreateStructMatrix(1, 1, count, names);
-  for (int32_t v = 0; v < count; v++) mxSetField(result, 0, names[v], AttributeStruct(&header->variables[v + 1]));
+  for (int32_t v = 0; v < count; v++)
+    mxSetField(result, 0, names[v], AttributeStruct(&header->variables[v + 1]));
   mxFree(names);
   mxFree(fields);
   return result;
@@ -91,19 +96,25 @@ mxArray *VariablesStruct(const MincHeader *header) {
 // The host class name of the stored type (netCDF type and sign).
 const char *DataTypeName(int32_t type, bool isSigned) {
   switch (type) {
-    case 1: return isSigned ? "int8" : "uint8";    // NC_BYTE
-    case 3: return isSigned ? "int16" : "uint16";  // NC_SHORT
-    case 4: return isSigned ? "int32" : "uint32";  // NC_INT
-    case 5: return "single";                       // NC_FLOAT
-    case 6: return "double";                       // NC_DOUBLE
-    default: return "unknown";
+    case 1:
+      return isSigned ? "int8" : "uint8";  // NC_BYTE
+    case 3:
+      return isSigned ? "int16" : "uint16";  // NC_SHORT
+    case 4:
+      return isSigned ? "int32" : "uint32";  // NC_INT
+    case 5:
+      return "single";  // NC_FLOAT
+    case 6:
+      return "double";  // NC_DOUBLE
+    default:
+      return "unknown";
   }
 }
 
 const char *const TopFields[] = {
-    "Filename",     "Format",           "DimensionNames", "ImageSize",   "Starts",
-    "Steps",        "DirectionCosines", "FrameStarts",    "FrameLengths", "DataType",
-    "ValidRange",   "SliceScaled",      "History",        "GlobalAttributes", "Attributes"};
+    "Filename",   "Format",           "DimensionNames", "ImageSize",        "Starts",
+    "Steps",      "DirectionCosines", "FrameStarts",    "FrameLengths",     "DataType",
+    "ValidRange", "SliceScaled",      "History",        "GlobalAttributes", "Attributes"};
 
 }  // namespace
 
@@ -124,7 +135,8 @@ mxArray *InfoStruct(const char *path, const MincHeader *header) {
     mxGetPr(sizes)[d] = (double)dimension.size;
     mxGetPr(starts)[d] = dimension.start;
     mxGetPr(steps)[d] = dimension.step;
-    for (int k = 0; k < 3; k++) mxGetPr(cosines)[3 * d + k] = dimension.hasCosines ? dimension.cosines[k] : NAN;
+    for (int k = 0; k < 3; k++)
+      mxGetPr(cosines)[3 * d + k] = dimension.hasCosines ? dimension.cosines[k] : NAN;
   }
   mxSetField(info, 0, "DimensionNames", names);
   mxSetField(info, 0, "ImageSize", sizes);
@@ -134,12 +146,14 @@ mxArray *InfoStruct(const char *path, const MincHeader *header) {
   int64_t frames = header->timeIndex >= 0 ? header->dimensions[header->timeIndex].size : 0;
   mxSetField(info, 0, "FrameStarts", Column(header->frameStarts, frames));
   mxSetField(info, 0, "FrameLengths", Column(header->frameLengths, frames));
-  mxSetField(info, 0, "DataType", mxCreateString(DataTypeName(header->storedType, header->storedSigned)));
+  mxSetField(info, 0, "DataType",
+             mxCreateString(DataTypeName(header->storedType, header->storedSigned)));
   mxSetField(info, 0, "ValidRange", Row(header->validRange, 2));
   mxSetField(info, 0, "SliceScaled", mxCreateLogicalScalar(header->sliceScaled));
   mxSetField(info, 0, "History", mxCreateString(header->history != nullptr ? header->history : ""));
   MincAttributeSet none = {};
-  mxSetField(info, 0, "GlobalAttributes", AttributeStruct(header->variableCount > 0 ? &header->variables[0] : &none));
+  mxSetField(info, 0, "GlobalAttributes",
+             AttributeStruct(header->variableCount > 0 ? &header->variables[0] : &none));
   mxSetField(info, 0, "Attributes", VariablesStruct(header));
   return info;
 }

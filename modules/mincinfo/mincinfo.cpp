@@ -19,7 +19,8 @@ const size_t MaxPath = 4096;
 void MincinfoEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount != 1) FailCall(PrintInfoUsage, kInfoInputCount);
   char path[MaxPath];
-  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0') FailCall(PrintInfoUsage, kInfoFileName);
+  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0')
+    FailCall(PrintInfoUsage, kInfoFileName);
   MincHeader header = {};
   MincMessage message = {};
   MincStatus status = MincReadHeader(path, &header, &message);

@@ -97,7 +97,8 @@ void MincreadEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
   mwSize dimensions[MincMaxDimensions];
   for (int32_t d = 0; d < n; d++) dimensions[d] = (mwSize)count[d];
   if (n == 1) dimensions[1] = 1;
-  mxArray *volume = mxCreateNumericArray((mwSize)(n < 2 ? 2 : n), dimensions, mxDOUBLE_CLASS, mxREAL);
+  mxArray *volume =
+      mxCreateNumericArray((mwSize)(n < 2 ? 2 : n), dimensions, mxDOUBLE_CLASS, mxREAL);
   double *values = mxGetPr(volume);
   if (mxGetNumberOfElements(volume) > 0) {
     status = frames != nullptr ? ReadFrames(open.reader, start, count, frames, values, &message)

@@ -23,9 +23,8 @@ const ModuleError kReadBadFrames = {
 const ModuleError kReadBadBlock = {
     "curvetools:mincread:badBlock",
     "'Start' and 'Count' must be real double vectors of whole numbers, one for each dimension."};
-const ModuleError kReadFramesAndBlock = {
-    "curvetools:mincread:framesAndBlock",
-    "'Frames' cannot be given with 'Start' or 'Count'."};
+const ModuleError kReadFramesAndBlock = {"curvetools:mincread:framesAndBlock",
+                                         "'Frames' cannot be given with 'Start' or 'Count'."};
 const ModuleError kReadNoTime = {"curvetools:mincread:noTime",
                                  "'Frames' needs an image with a time dimension."};
 const ModuleError kReadFrameOutside = {"curvetools:mincread:frameOutside",
@@ -36,10 +35,14 @@ const ModuleError kReadOutOfMemory = {"curvetools:mincread:outOfMemory", "Out of
 
 inline const char *ReadFileIdentifier(MincStatus status) {
   switch (status) {
-    case MincMissing: return "curvetools:mincread:missingFile";
-    case MincNotMinc: return "curvetools:mincread:notMinc";
-    case MincBadRequest: return "curvetools:mincread:unsupported";
-    default: return "curvetools:mincread:readFailed";
+    case MincMissing:
+      return "curvetools:mincread:missingFile";
+    case MincNotMinc:
+      return "curvetools:mincread:notMinc";
+    case MincBadRequest:
+      return "curvetools:mincread:unsupported";
+    default:
+      return "curvetools:mincread:readFailed";
   }
 }
 

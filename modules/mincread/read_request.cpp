@@ -31,7 +31,8 @@ void ReadRequestOptions(int optionCount, const mxArray *options[], ReadRequest *
     if (!CopyText(options[k], name, sizeof name)) FailCall(PrintReadUsage, kReadUnknownOption);
     const mxArray *value = options[k + 1];
     if (SameWord(name, "Frames")) {
-      if (!IsWholeVector(value) || mxGetNumberOfElements(value) == 0) FailCall(PrintReadUsage, kReadBadFrames);
+      if (!IsWholeVector(value) || mxGetNumberOfElements(value) == 0)
+        FailCall(PrintReadUsage, kReadBadFrames);
       request->frames = value;
     } else if (SameWord(name, "Start")) {
       if (!IsWholeVector(value)) FailCall(PrintReadUsage, kReadBadBlock);
@@ -48,8 +49,8 @@ void ReadRequestOptions(int optionCount, const mxArray *options[], ReadRequest *
   }
 }
 
-const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader *header, int64_t start[],
-                      int64_t count[], int64_t **frameList) {
+const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader *header,
+                                    int64_t start[], int64_t count[], int64_t **frameList) {
   int32_t n = header->dimensionCount;
   *frameList = nullptr;
   for (int32_t d = 0; d < n; d++) {

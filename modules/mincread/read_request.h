@@ -26,7 +26,7 @@ void ReadRequestOptions(int optionCount, const mxArray *options[], ReadRequest *
 // dimension's count is the number of frames and frameList[] (mxCalloc'ed,
 // zero-based) lists them; without, *frameList is null.  Null when the
 // request fits the image, else the error.
-const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader *header, int64_t start[],
-                      int64_t count[], int64_t **frameList);
+const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader *header,
+                                    int64_t start[], int64_t count[], int64_t **frameList);
 
 #endif

@@ -25,7 +25,8 @@ namespace {
 const size_t MaxPath = 4096;
 
 bool IsVolume(const mxArray *array) {
-  return (mxIsDouble(array) || mxIsClass(array, "single")) && !mxIsComplex(array) && !mxIsSparse(array);
+  return (mxIsDouble(array) || mxIsClass(array, "single")) && !mxIsComplex(array) &&
+         !mxIsSparse(array);
 }
 
 // The template's geometry: an info struct, or the header of a file.
@@ -35,7 +36,8 @@ void TemplateGeometry(const WriteOptions *options, WriteGeometry *geometry, char
   const mxArray *source = options->info != nullptr ? options->info : options->like;
   if (mxIsStruct(source)) {
     const ModuleError *refused = GeometryFromInfo(source, geometry);
-    if (refused != nullptr) FailCall(refused == &kWriteOutOfMemory ? nullptr : PrintWriteUsage, *refused);
+    if (refused != nullptr)
+      FailCall(refused == &kWriteOutOfMemory ? nullptr : PrintWriteUsage, *refused);
     return;
   }
   if (!CopyText(source, templateName, size) || templateName[0] == '\0') {
@@ -80,7 +82,8 @@ MincStatus WriteFile(const char *path, const MincWriteSpec *spec, const double v
 void MincwriteEntry(int, mxArray *[], int inputCount, const mxArray *inputs[]) {
   if (inputCount < 3) FailCall(PrintWriteUsage, kWriteInputCount);
   char path[MaxPath];
-  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0') FailCall(PrintWriteUsage, kWriteFileName);
+  if (!CopyText(inputs[0], path, sizeof path) || path[0] == '\0')
+    FailCall(PrintWriteUsage, kWriteFileName);
   if (!IsVolume(inputs[1])) FailCall(PrintWriteUsage, kWriteVolume);
   WriteOptions options;
   ReadWriteOptions(inputCount - 2, inputs + 2, &options);

@@ -21,9 +21,8 @@ const ModuleError kWriteUnknownOption = {
 const ModuleError kWriteNoTemplate = {
     "curvetools:mincwrite:noTemplate",
     "The geometry must come from an info struct or from 'Like', template (and only one of them)."};
-const ModuleError kWriteBadTemplate = {
-    "curvetools:mincwrite:badTemplate",
-    "'Like' must be a file name or an info struct."};
+const ModuleError kWriteBadTemplate = {"curvetools:mincwrite:badTemplate",
+                                       "'Like' must be a file name or an info struct."};
 const ModuleError kWriteBadInfo = {
     "curvetools:mincwrite:badInfo",
     "INFO must hold DimensionNames (a cell of names), Starts and Steps (one number for each), "
@@ -42,11 +41,16 @@ const ModuleError kWriteOutOfMemory = {"curvetools:mincwrite:outOfMemory", "Out 
 
 inline const char *WriteFileIdentifier(MincStatus status) {
   switch (status) {
-    case MincMissing: return "curvetools:mincwrite:missingFile";
-    case MincNotMinc: return "curvetools:mincwrite:notMinc";
-    case MincBadRequest: return "curvetools:mincwrite:badRequest";
-    case MincExists: return "curvetools:mincwrite:fileExists";
-    default: return "curvetools:mincwrite:writeFailed";
+    case MincMissing:
+      return "curvetools:mincwrite:missingFile";
+    case MincNotMinc:
+      return "curvetools:mincwrite:notMinc";
+    case MincBadRequest:
+      return "curvetools:mincwrite:badRequest";
+    case MincExists:
+      return "curvetools:mincwrite:fileExists";
+    default:
+      return "curvetools:mincwrite:writeFailed";
   }
 }
 

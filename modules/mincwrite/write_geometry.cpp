@@ -62,8 +62,9 @@ const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry
   if (n < 1 || n > (size_t)MincMaxDimensions) return &kWriteBadInfo;
   const double *sizes, *starts, *steps, *cosines;
   if (!NumberField(info, "ImageSize", n, &sizes) || !NumberField(info, "Starts", n, &starts) ||
-      !NumberField(info, "Steps", n, &steps) || !NumberField(info, "DirectionCosines", 3 * n, &cosines) ||
-      starts == nullptr || steps == nullptr) {
+      !NumberField(info, "Steps", n, &steps) ||
+      !NumberField(info, "DirectionCosines", 3 * n, &cosines) || starts == nullptr ||
+      steps == nullptr) {
     return &kWriteBadInfo;
   }
   geometry->count = (int32_t)n;
@@ -79,7 +80,8 @@ const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry
       if (strcmp(geometry->dimensions[e].name, dimension->name) == 0) return &kWriteBadInfo;
     }
     if (sizes != nullptr) {
-      if (!(sizes[d] >= 1) || sizes[d] != floor(sizes[d]) || sizes[d] > 2147483647.0) return &kWriteBadInfo;
+      if (!(sizes[d] >= 1) || sizes[d] != floor(sizes[d]) || sizes[d] > 2147483647.0)
+        return &kWriteBadInfo;
       dimension->size = (int64_t)sizes[d];
     }
     if (!isfinite(starts[d]) || !isfinite(steps[d])) return &kWriteBadInfo;
@@ -170,7 +172,8 @@ const ModuleError *GeometryFitVolume(const mxArray *volume, WriteGeometry *geome
   }
   if (skip >= 0) {
     // A map of a dynamic image: the frames go, the rest stays.
-    for (int32_t d = skip; d + 1 < geometry->count; d++) geometry->dimensions[d] = geometry->dimensions[d + 1];
+    for (int32_t d = skip; d + 1 < geometry->count; d++)
+      geometry->dimensions[d] = geometry->dimensions[d + 1];
     geometry->count--;
     geometry->timeIndex = -1;
     geometry->frameStarts = geometry->frameLengths = nullptr;

@@ -22,13 +22,13 @@
 struct WriteGeometry {
   int32_t count;
   MincDimension dimensions[MincMaxDimensions];
-  bool sized;              // false: an info without ImageSize, sizes from the volume
-  int32_t timeIndex;       // -1 for none
-  double *frameStarts;     // frameStartCount values, or null for start + k * step
-  double *frameLengths;    // frameLengthCount values, or null for step
-  int64_t frameStartCount; //   (the time size, once GeometryFitVolume agreed)
+  bool sized;               // false: an info without ImageSize, sizes from the volume
+  int32_t timeIndex;        // -1 for none
+  double *frameStarts;      // frameStartCount values, or null for start + k * step
+  double *frameLengths;     // frameLengthCount values, or null for step
+  int64_t frameStartCount;  //   (the time size, once GeometryFitVolume agreed)
   int64_t frameLengthCount;
-  char *history;           // "" for none
+  char *history;  // "" for none
 };
 
 void GeometryFromHeader(const MincHeader *header, WriteGeometry *geometry);

@@ -16,8 +16,10 @@ struct Keyword {
 };
 
 const Keyword Formats[] = {{"MINC1", MincFormat1}, {"MINC2", MincFormat2}};
-const Keyword DataTypes[] = {{"double", MincStoreDouble}, {"float", MincStoreFloat},
-                             {"single", MincStoreFloat},  {"short", MincStoreShort},
+const Keyword DataTypes[] = {{"double", MincStoreDouble},
+                             {"float", MincStoreFloat},
+                             {"single", MincStoreFloat},
+                             {"short", MincStoreShort},
                              {"int16", MincStoreShort}};
 
 template <size_t N>
@@ -65,17 +67,21 @@ void ReadWriteOptions(int argumentCount, const mxArray *arguments[], WriteOption
     const mxArray *value = arguments[k + 1];
     if (SameWord(name, "Like")) {
       if (!mxIsStruct(value) && !IsText(value)) FailCall(PrintWriteUsage, kWriteBadTemplate);
-      if (options->like != nullptr || options->info != nullptr) FailCall(PrintWriteUsage, kWriteNoTemplate);
+      if (options->like != nullptr || options->info != nullptr)
+        FailCall(PrintWriteUsage, kWriteNoTemplate);
       options->like = value;
     } else if (SameWord(name, "Format")) {
-      if (!FindKeyword(value, Formats, &options->format)) FailCall(PrintWriteUsage, kWriteBadFormat);
+      if (!FindKeyword(value, Formats, &options->format))
+        FailCall(PrintWriteUsage, kWriteBadFormat);
     } else if (SameWord(name, "DataType")) {
-      if (!FindKeyword(value, DataTypes, &options->storedType)) FailCall(PrintWriteUsage, kWriteBadDataType);
+      if (!FindKeyword(value, DataTypes, &options->storedType))
+        FailCall(PrintWriteUsage, kWriteBadDataType);
     } else if (SameWord(name, "Clobber")) {
       if (!ReadFlag(value, &options->clobber)) FailCall(PrintWriteUsage, kWriteBadClobber);
     } else {
       FailCall(PrintWriteUsage, kWriteUnknownOption);
     }
   }
-  if (options->info == nullptr && options->like == nullptr) FailCall(PrintWriteUsage, kWriteNoTemplate);
+  if (options->info == nullptr && options->like == nullptr)
+    FailCall(PrintWriteUsage, kWriteNoTemplate);
 }

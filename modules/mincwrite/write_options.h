@@ -13,10 +13,10 @@
 #include "host.h"
 
 struct WriteOptions {
-  const mxArray *info;      // an info struct given third, or null
-  const mxArray *like;      // the value of 'Like' (a file name or an info struct), or null
-  int32_t format;           // MincFormat1 or MincFormat2
-  int32_t storedType;       // a MincStoredType
+  const mxArray *info;  // an info struct given third, or null
+  const mxArray *like;  // the value of 'Like' (a file name or an info struct), or null
+  int32_t format;       // MincFormat1 or MincFormat2
+  int32_t storedType;   // a MincStoredType
   bool clobber;
 };
 

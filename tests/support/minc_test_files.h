@@ -85,8 +85,9 @@ struct Geometry {
   }
 };
 
-inline void WriteFile(const std::string &path, const std::vector<double> &values, int32_t dimensions = 4,
-                      int32_t type = MincStoreDouble, int32_t format = MincFormat2) {
+inline void WriteFile(const std::string &path, const std::vector<double> &values,
+                      int32_t dimensions = 4, int32_t type = MincStoreDouble,
+                      int32_t format = MincFormat2) {
   Geometry g;
   MincWriteSpec spec = {};
   spec.format = format;
@@ -120,7 +121,8 @@ inline std::vector<double> ReadFile(const std::string &path, MincHeader *dimensi
     *dimensions = MincHeader{};
     dimensions->dimensionCount = header->dimensionCount;
     dimensions->timeIndex = header->timeIndex;
-    for (int32_t d = 0; d < header->dimensionCount; d++) dimensions->dimensions[d] = header->dimensions[d];
+    for (int32_t d = 0; d < header->dimensionCount; d++)
+      dimensions->dimensions[d] = header->dimensions[d];
   }
   MincCloseReader(reader);
   return values;

@@ -32,10 +32,10 @@ TEST(Mincinfo, DescribesADynamicImage) {
   ASSERT_TRUE(result.ok) << result.error;
   const mxArray *info = result.out.get();
   EXPECT_EQ(ehost::FieldNames(info),
-            (std::vector<std::string>{"Filename", "Format", "DimensionNames", "ImageSize", "Starts", "Steps",
-                                      "DirectionCosines", "FrameStarts", "FrameLengths", "DataType",
-                                      "ValidRange", "SliceScaled", "History", "GlobalAttributes",
-                                      "Attributes"}));
+            (std::vector<std::string>{"Filename", "Format", "DimensionNames", "ImageSize", "Starts",
+                                      "Steps", "DirectionCosines", "FrameStarts", "FrameLengths",
+                                      "DataType", "ValidRange", "SliceScaled", "History",
+                                      "GlobalAttributes", "Attributes"}));
   EXPECT_EQ(ehost::TextOf(ehost::FieldValue(info, "Filename")), path);
   EXPECT_EQ(ehost::TextOf(ehost::FieldValue(info, "Format")), "MINC1");
   EXPECT_EQ(ehost::CellTexts(ehost::FieldValue(info, "DimensionNames")),
@@ -53,7 +53,8 @@ TEST(Mincinfo, DescribesADynamicImage) {
   EXPECT_EQ(Field(info, "FrameLengths"), std::vector<double>(g.lengths, g.lengths + 5));
   EXPECT_EQ(ehost::Dims(ehost::FieldValue(info, "FrameStarts")), (std::vector<size_t>{5, 1}));
   EXPECT_EQ(ehost::TextOf(ehost::FieldValue(info, "DataType")), "double");
-  EXPECT_EQ(ehost::TextOf(ehost::FieldValue(info, "History")), "Mon Dec 21 09:00:00 2026>>> made by a test\n");
+  EXPECT_EQ(ehost::TextOf(ehost::FieldValue(info, "History")),
+            "Mon Dec 21 09:00:00 2026>>> made by a test\n");
   // Attribute names made into field names: image-max becomes image_max.
   const mxArray *attributes = ehost::FieldValue(info, "Attributes");
   std::vector<std::string> variables = ehost::FieldNames(attributes);
@@ -88,8 +89,10 @@ TEST(Mincinfo, RejectsWrongCalls) {
       {"no input", [] { return Args(); }, "Incorrect number of arguments."},
       {"two inputs", [] { return Args(ehost::Text("a.mnc"), ehost::Text("b.mnc")); },
        "Incorrect number of arguments."},
-      {"a number", [] { return Args(ehost::Scalar(3)); }, "FILE must be a file name (one row of characters)."},
-      {"an empty name", [] { return Args(ehost::Text("")); }, "FILE must be a file name (one row of characters)."},
+      {"a number", [] { return Args(ehost::Scalar(3)); },
+       "FILE must be a file name (one row of characters)."},
+      {"an empty name", [] { return Args(ehost::Text("")); },
+       "FILE must be a file name (one row of characters)."},
   };
   moduletest::ExpectRejected("mincinfo", usageCases, kUsage);
   std::string missingMessage = missing + ": no such file", textMessage = text + ": not a MINC file",
@@ -98,11 +101,13 @@ TEST(Mincinfo, RejectsWrongCalls) {
   std::vector<moduletest::ErrorCase> fileCases = {
       {"a missing file", [=] { return Args(ehost::Text(missing)); }, missingMessage.c_str()},
       {"a text file", [=] { return Args(ehost::Text(text)); }, textMessage.c_str()},
-      {"a compressed file", [=] { return Args(ehost::Text(compressed)); }, compressedMessage.c_str()},
+      {"a compressed file", [=] { return Args(ehost::Text(compressed)); },
+       compressedMessage.c_str()},
       {"a folder", [path = folder.path] { return Args(ehost::Text(path)); }, folderMessage.c_str()},
   };
   moduletest::ExpectRejected("mincinfo", fileCases, "");
-  EXPECT_EQ(CallBuilt("mincinfo", Args(ehost::Text(missing))).errorId, "curvetools:mincinfo:missingFile");
+  EXPECT_EQ(CallBuilt("mincinfo", Args(ehost::Text(missing))).errorId,
+            "curvetools:mincinfo:missingFile");
   EXPECT_EQ(CallBuilt("mincinfo", Args(ehost::Text(text))).errorId, "curvetools:mincinfo:notMinc");
 }
 

@@ -48,18 +48,21 @@ TEST(Mincread, FramesEqualTheirPartOfTheWhole) {
   std::vector<double> values = minctest::TestValues(120);
   minctest::WriteFile(path, values);
   for (int k = 1; k <= 5; k++) {
-    ehost::CallResult result = CallBuilt("mincread", Args(ehost::Text(path), ehost::Text("Frames"), ehost::Scalar(k)));
+    ehost::CallResult result =
+        CallBuilt("mincread", Args(ehost::Text(path), ehost::Text("Frames"), ehost::Scalar(k)));
     ASSERT_TRUE(result.ok) << result.error;
     // The host drops the trailing 1 of the one frame.
     EXPECT_EQ(ehost::Dims(result.out.get()), (std::vector<size_t>{4, 3, 2})) << k;
     EXPECT_EQ(ehost::Values(result.out.get()),
-              std::vector<double>(values.begin() + 24 * (k - 1), values.begin() + 24 * k)) << k;
+              std::vector<double>(values.begin() + 24 * (k - 1), values.begin() + 24 * k))
+        << k;
   }
   ehost::CallResult listed =
       CallBuilt("mincread", Args(ehost::Text(path), ehost::Text("frames"), ehost::Row({4, 1, 4})));
   ASSERT_TRUE(listed.ok) << listed.error;
   std::vector<double> expected;
-  for (int k : {3, 0, 3}) expected.insert(expected.end(), values.begin() + 24 * k, values.begin() + 24 * (k + 1));
+  for (int k : {3, 0, 3})
+    expected.insert(expected.end(), values.begin() + 24 * k, values.begin() + 24 * (k + 1));
   EXPECT_EQ(ehost::Values(listed.out.get()), expected);
 }
 
@@ -80,8 +83,10 @@ TEST(Mincread, BlocksEqualTheirPartOfTheWhole) {
   };
   for (const auto &c : cases) {
     std::vector<Array> inputs = Args(ehost::Text(path));
-    if (!c.start.empty()) inputs.push_back(ehost::Text("Start")), inputs.push_back(ehost::Row(c.start));
-    if (!c.count.empty()) inputs.push_back(ehost::Text("Count")), inputs.push_back(ehost::Row(c.count));
+    if (!c.start.empty())
+      inputs.push_back(ehost::Text("Start")), inputs.push_back(ehost::Row(c.start));
+    if (!c.count.empty())
+      inputs.push_back(ehost::Text("Count")), inputs.push_back(ehost::Row(c.count));
     ehost::CallResult result = CallBuilt("mincread", inputs);
     ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
     int first[4], count[4];
@@ -137,7 +142,10 @@ TEST(Mincread, RejectsWrongCalls) {
       {"no input", [] { return Args(); }, "Incorrect number of arguments."},
       {"a number for the file", [] { return Args(Scalar(1)); },
        "FILE must be a file name (one row of characters) or an info struct with a Filename."},
-      {"a struct without Filename", [] { return Args(ehost::Struct({{"Name", Text("x")}})); },
+      {"a struct without Filename",
+       [] {
+         return Args(ehost::Struct({{"Name", Text("x")}}));
+       },
        "FILE must be a file name (one row of characters) or an info struct with a Filename."},
       {"an option without value", [=] { return Args(Text(dynamic), Text("Frames")); },
        "Options must come in name, value pairs."},
@@ -147,19 +155,36 @@ TEST(Mincread, RejectsWrongCalls) {
        "'Frames' must be a real double vector of whole frame numbers from 1."},
       {"frames as text", [=] { return Args(Text(dynamic), Text("Frames"), Text("1")); },
        "'Frames' must be a real double vector of whole frame numbers from 1."},
-      {"frames and a block", [=] { return Args(Text(dynamic), Text("Frames"), Scalar(1), Text("Start"), Row({1, 1, 1, 1})); },
+      {"frames and a block",
+       [=] {
+         return Args(Text(dynamic), Text("Frames"), Scalar(1), Text("Start"), Row({1, 1, 1, 1}));
+       },
        "'Frames' cannot be given with 'Start' or 'Count'."},
       {"frame 0", [=] { return Args(Text(dynamic), Text("Frames"), Scalar(0)); },
        "'Frames' names a frame that the image does not have."},
-      {"frame past the last", [=] { return Args(Text(dynamic), Text("Frames"), Row({2, 6})); },
+      {"frame past the last",
+       [=] {
+         return Args(Text(dynamic), Text("Frames"), Row({2, 6}));
+       },
        "'Frames' names a frame that the image does not have."},
-      {"frames of an image without time", [=] { return Args(Text(still), Text("Frames"), Scalar(1)); },
+      {"frames of an image without time",
+       [=] { return Args(Text(still), Text("Frames"), Scalar(1)); },
        "'Frames' needs an image with a time dimension."},
-      {"a start per dimension but three", [=] { return Args(Text(dynamic), Text("Start"), Row({1, 1, 1})); },
+      {"a start per dimension but three",
+       [=] {
+         return Args(Text(dynamic), Text("Start"), Row({1, 1, 1}));
+       },
        "'Start' and 'Count' must be real double vectors of whole numbers, one for each dimension."},
-      {"a count past the end", [=] { return Args(Text(dynamic), Text("Start"), Row({2, 1, 1, 1}), Text("Count"), Row({4, 1, 1, 1})); },
+      {"a count past the end",
+       [=] {
+         return Args(Text(dynamic), Text("Start"), Row({2, 1, 1, 1}), Text("Count"),
+                     Row({4, 1, 1, 1}));
+       },
        "'Start' and 'Count' reach outside the image."},
-      {"a start of 0", [=] { return Args(Text(dynamic), Text("Start"), Row({0, 1, 1, 1})); },
+      {"a start of 0",
+       [=] {
+         return Args(Text(dynamic), Text("Start"), Row({0, 1, 1, 1}));
+       },
        "'Start' and 'Count' reach outside the image."},
   };
   moduletest::ExpectRejected("mincread", usageCases, kUsage);

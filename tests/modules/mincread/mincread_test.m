@@ -81,6 +81,17 @@
 %! assert (mincread (file, "Start", [2 3 1 4], "Count", [2 1 2 3]), whole(2:3,3,1:2,4:6));
 %! assert (mincread (mincinfo (file), "Frames", 3), whole(:,:,:,3));
 %! delete (file);
+%! ## Time not the slowest dimension (rawtominc -time: z, time, y, x from
+%! ## the slowest): each frame is gathered from every z.
+%! file = raw_to_minc (vol, "double", "-double -time -frame_times 0,1 -frame_widths 1,2");
+%! assert (mincinfo (file).DimensionNames, {"xspace", "yspace", "time", "zspace"});
+%! whole = mincread (file);
+%! assert (whole, vol);
+%! for k = 1:2
+%!   assert (mincread (file, "Frames", k), whole(:,:,k,:));
+%! endfor
+%! assert (mincread (file, "Frames", [2 1 2]), whole(:,:,[2 1 2],:));
+%! delete (file);
 
 %!test
 %! ## What mincwrite writes, the tools read alike, as short too.
