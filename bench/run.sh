@@ -96,4 +96,8 @@ if [ -f "$build/octave/mincread.mex" ] && command -v mincextract > /dev/null; th
   "${octave[@]}" --eval "addpath('$build/octave'); addpath('$here/octave'); \
     bench_mincread('$work', '$scale', $slow)" | tee -a "$out"
 fi
+if [ -f "$here/batch/run.sh" ]; then
+  step "batches (appended to the report)"
+  bash "$here/batch/run.sh" "$build" "$work" $scale "$out"
+fi
 echo "written to $out" >&2

@@ -4,6 +4,9 @@
 // has been seen by the counter.
 #include "parallel_for.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "parallel_for_limit.h"
+#include "parallel_for_hooks.h"
 #include "thread_count.h"
 
 namespace {
@@ -36,6 +39,10 @@ struct Run {
 };
 
 void Stop(Run *run) { run->next.store(run->chunks); }
+
+void Stopped(const ParallelHooks *hooks) {
+  if (hooks != nullptr && hooks->stopped != nullptr) hooks->stopped(hooks->stoppedContext);
+}
 
 int32_t CallWork(const Run *run, int32_t first, int32_t count, int32_t worker) {
   try {
@@ -90,36 +97,46 @@ void Worker(Run *run, int32_t worker) {
 
 // threads == 1, or no thread could be started: every chunk on the calling
 // thread, poll between chunks once ParallelPollSeconds have passed.
-bool RunHere(Run *run, ParallelPoll poll, void *pollContext) {
+bool RunHere(Run *run, ParallelPoll poll, void *pollContext, const ParallelHooks *hooks) {
   const auto interval = std::chrono::duration<double>(ParallelPollSeconds);
   auto lastPoll = Clock::now();
   for (int64_t k = 0; k < run->chunks; ++k) {
     if (!RunChunk(run, k, 0)) return true;
     if (poll != nullptr && k + 1 < run->chunks && Clock::now() - lastPoll >= interval) {
       lastPoll = Clock::now();
-      if (!CallPoll(poll, run->done.load(std::memory_order_relaxed), run->total, pollContext))
+      if (!CallPoll(poll, run->done.load(std::memory_order_relaxed), run->total, pollContext)) {
+        Stopped(hooks);
         return false;
+      }
     }
   }
   return true;
 }
 
-// Starts up to `wanted` workers; returns how many run.  A refused thread
-// (std::system_error, or no memory for the list) ends the starting.
-int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted,
-                     int32_t startable) {
-  try {
-    threads->reserve(static_cast<size_t>(wanted));
-  } catch (...) {
-    return 0;
-  }
+// The signals a user or a system sends a process (Ctrl-C among them).  A
+// thread inherits its creator's mask, so workers started with these blocked
+// leave them to the host's own threads and handlers.  Signals that a fault
+// raises (SIGSEGV, SIGFPE) stay open: blocked, they would kill the process
+// unreported.
+void BlockAsyncSignals(sigset_t *previous) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGALRM, SIGCHLD, SIGWINCH, SIGUSR1,
+                     SIGUSR2, SIGPIPE, SIGTSTP, SIGCONT})
+    sigaddset(&set, signal);
+  pthread_sigmask(SIG_BLOCK, &set, previous);
+}
+
+// The starting itself, with the signals blocked.
+int32_t StartBlocked(Run *run, std::vector<std::thread> *threads, int32_t wanted,
+                     const ParallelHooks *hooks) {
   for (int32_t w = 0; w < wanted; ++w) {
     {
       std::lock_guard<std::mutex> lock(run->mutex);
       ++run->running;
     }
     try {
-      if (w >= startable)
+      if (hooks != nullptr && w >= hooks->startable)
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       threads->emplace_back(Worker, run, w);
     } catch (...) {
@@ -131,9 +148,25 @@ int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted
   return wanted;
 }
 
+// Starts up to `wanted` workers; returns how many run.  A refused thread
+// (std::system_error, or no memory for the list) ends the starting.
+int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted,
+                     const ParallelHooks *hooks) {
+  try {
+    threads->reserve(static_cast<size_t>(wanted));
+  } catch (...) {
+    return 0;
+  }
+  sigset_t previous;
+  BlockAsyncSignals(&previous);
+  int32_t started = StartBlocked(run, threads, wanted, hooks);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
+}
+
 // The calling thread while workers run: poll every ParallelPollSeconds until
 // the last worker is done; false when poll cancelled.
-bool WaitForWorkers(Run *run, ParallelPoll poll, void *pollContext) {
+bool WaitForWorkers(Run *run, ParallelPoll poll, void *pollContext, const ParallelHooks *hooks) {
   const auto interval = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(ParallelPollSeconds));
   bool keepGoing = true;
@@ -147,7 +180,10 @@ bool WaitForWorkers(Run *run, ParallelPoll poll, void *pollContext) {
     if (run->idle.wait_until(lock, nextPoll, [run] { return run->running == 0; })) break;
     lock.unlock();
     keepGoing = CallPoll(poll, run->done.load(std::memory_order_relaxed), run->total, pollContext);
-    if (!keepGoing) Stop(run);
+    if (!keepGoing) {
+      Stop(run);
+      Stopped(hooks);
+    }
     nextPoll = Clock::now() + interval;
     lock.lock();
   }
@@ -164,9 +200,9 @@ int32_t ParallelChunkSize(int32_t total, int32_t threads, int32_t chunk) {
   return size < 1 ? 1 : static_cast<int32_t>(size);
 }
 
-bool ParallelForStartLimit(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
-                           void *context, ParallelPoll poll, void *pollContext,
-                           int32_t startable, ParallelOutcome *outcome) {
+bool ParallelForHooked(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
+                       void *context, ParallelPoll poll, void *pollContext,
+                       const ParallelHooks *hooks, ParallelOutcome *outcome) {
   *outcome = ParallelOutcome{};
   if (total < 0 || threads < 1 || work == nullptr) {
     outcome->status = ParallelBadArguments;
@@ -186,16 +222,16 @@ bool ParallelForStartLimit(int32_t total, int32_t threads, int32_t chunk, Parall
   int32_t workers = 0;
   std::vector<std::thread> started;
   if (threads > 1 && wanted > 0) {
-    workers = StartWorkers(&run, &started, wanted, startable);
+    workers = StartWorkers(&run, &started, wanted, hooks);
     outcome->threadsShort = workers < wanted;
   }
   bool keepGoing;
   if (workers > 0) {
-    keepGoing = WaitForWorkers(&run, poll, pollContext);
+    keepGoing = WaitForWorkers(&run, poll, pollContext, hooks);
     for (std::thread &thread : started) thread.join();
   } else {
     workers = wanted > 0 ? 1 : 0;
-    keepGoing = RunHere(&run, poll, pollContext);
+    keepGoing = RunHere(&run, poll, pollContext, hooks);
   }
 
   outcome->done = run.done.load();
@@ -217,6 +253,5 @@ bool ParallelForStartLimit(int32_t total, int32_t threads, int32_t chunk, Parall
 
 bool ParallelFor(int32_t total, int32_t threads, int32_t chunk, ParallelWork work, void *context,
                  ParallelPoll poll, void *pollContext, ParallelOutcome *outcome) {
-  return ParallelForStartLimit(total, threads, chunk, work, context, poll, pollContext, INT32_MAX,
-                               outcome);
+  return ParallelForHooked(total, threads, chunk, work, context, poll, pollContext, nullptr, outcome);
 }

@@ -17,7 +17,9 @@
 // Neither callback may raise a host error or longjmp out of the loop: poll
 // returns false instead, and the caller raises the error after ParallelFor
 // returns.  An exception thrown by a callback is caught (see below); none
-// leaves ParallelFor.  ParallelFor keeps no global state: runs on different
+// leaves ParallelFor.  Workers start with the signals sent to a process
+// (SIGINT, SIGTERM and the like) blocked, so a host's Ctrl-C handler never
+// runs on one of them.  ParallelFor keeps no global state: runs on different
 // threads may overlap.
 #ifndef CURVETOOLS_PARALLEL_FOR_H
 #define CURVETOOLS_PARALLEL_FOR_H

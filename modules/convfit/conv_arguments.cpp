@@ -14,18 +14,33 @@ int32_t Length(const mxArray *array) {
   return ShorterSide(array) == 0 ? 0 : static_cast<int32_t>(LongerSide(array));
 }
 
+// More than one row and more than one column.
+bool IsMatrix(const mxArray *array) { return ShorterSide(array) > 1; }
+
 }  // namespace
 
 MeasuredShape ReadMeasuredShape(const mxArray *measured) {
   MeasuredShape shape;
-  shape.frames = Length(measured);
-  shape.curves = 1;
+  const bool batch = IsMatrix(measured);
+  shape.frames = batch ? static_cast<int32_t>(mxGetM(measured)) : Length(measured);
+  shape.curves = batch ? static_cast<int32_t>(mxGetN(measured)) : 1;
   return shape;
 }
 
 void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
-                        ConvModel *model) {
-  const int32_t points = Length(inputs[0]);
+                        ConvModel *model, bool *startPerCurve) {
+  // A matrix of input samples or times would be read down its columns as
+  // one long curve.
+  if (IsMatrix(inputs[1])) FailCall(PrintConvUsage, kConvInputNotVector);
+  if (IsMatrix(inputs[2])) FailCall(PrintConvUsage, kConvTimesNotVector);
+  const bool batch = shape.curves > 1;
+  if (batch && shape.frames != Length(inputs[4])) FailCall(PrintConvUsage, kConvMeasuredRows);
+  // One row per curve, or one row (or column) for all of them.
+  const bool perCurve = batch && IsMatrix(inputs[0]);
+  if (perCurve && mxGetM(inputs[0]) != static_cast<size_t>(shape.curves))
+    FailCall(PrintConvUsage, kConvStartRows);
+
+  const int32_t points = perCurve ? static_cast<int32_t>(mxGetN(inputs[0])) : Length(inputs[0]);
   const int32_t inputSamples = Length(inputs[1]);
   const int32_t samples = Length(inputs[2]);
   const int32_t measured = shape.frames;
@@ -50,6 +65,7 @@ void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &sha
   model->frameStarts = mxGetPr(inputs[4]);
   model->frameLengths = mxGetPr(inputs[5]);
   model->measuredValues = mxGetPr(inputs[3]);
+  *startPerCurve = perCurve;
 }
 
 void CheckConvClasses(const mxArray *const inputs[6]) {

@@ -6,8 +6,14 @@
 // the rule's message.
 //
 // The rules take the measured values' shape (MeasuredShape), so that the
-// options (conv_options.h) and a later batch form (a matrix of curves) read
-// it from one place.
+// options (conv_options.h) and the batch form read it from one place.
+//
+// Measured values of more than one row and more than one column are a
+// batch: one curve per column, one row per frame.  model->measuredValues is
+// then the first column, and the start point is one row (or column) shared
+// by every curve, or one row per curve (*startPerCurve; n is then its
+// column count).  Input samples and sample times are one curve whatever
+// the call: a matrix of either is refused, never read down its columns.
 #ifndef CURVETOOLS_CONV_ARGUMENTS_H
 #define CURVETOOLS_CONV_ARGUMENTS_H
 
@@ -16,9 +22,9 @@
 #include "conv_model.h"
 #include "host.h"
 
-// The measured values' shape: values per curve, and curves.  Today one
-// curve: a vector, or any array read as its first (longer side) values, as
-// convfit has always read it.
+// The measured values' shape: values per curve, and curves.  A vector (or
+// an empty array) is one curve, read as its longer side's values as convfit
+// has always read it; a matrix is rows values for each of columns curves.
 struct MeasuredShape {
   int32_t frames;  // measured values per curve (measuredCount)
   int32_t curves;
@@ -32,6 +38,6 @@ void CheckConvClasses(const mxArray *const inputs[6]);
 MeasuredShape ReadMeasuredShape(const mxArray *measured);
 
 void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
-                        ConvModel *model);
+                        ConvModel *model, bool *startPerCurve);
 
 #endif

@@ -28,6 +28,21 @@ const ModuleError kConvLengthsTooShort = {
     "Frame lengths must hold one value for each frame start."};
 const ModuleError kConvTooManyMeasured = {"curvetools:convfit:tooManyMeasured",
                                           "Measured values must not outnumber the frames."};
+// The shapes of a call: a matrix of measured values is a batch, one curve
+// per column; times and input are one curve whatever the call.
+const ModuleError kConvInputNotVector = {"curvetools:convfit:inputNotVector",
+                                         "Input samples must be a vector (a row or a column)."};
+const ModuleError kConvTimesNotVector = {"curvetools:convfit:timesNotVector",
+                                         "Sample times must be a vector (a row or a column)."};
+const ModuleError kConvMeasuredRows = {
+    "curvetools:convfit:measuredRowsNotFrames",
+    "Measured values of several curves must have one row per frame (frames x curves)."};
+const ModuleError kConvStartRows = {
+    "curvetools:convfit:startRowsNotCurves",
+    "Start point must be one row, or one row per curve (curves x n) for several curves."};
+const ModuleError kConvBadThreads = {
+    "curvetools:convfit:badThreadsVariable",
+    "CURVETOOLS_THREADS must be a positive whole number (or unset)."};
 const ModuleError kConvOutOfMemory = {"curvetools:convfit:outOfMemory", "Out of memory!"};
 const ModuleError kConvOutputCount = {"curvetools:convfit:wrongOutputCount",
                                       "At most four outputs: [p, fval, exitflag, output]."};

@@ -7,7 +7,8 @@
 //   Weights             one finite weight >= 0 for each measured value
 //   Convolution         'direct' (default) or 'recursive' (equally spaced
 //                       times only)
-//   Threads             a positive whole number; reserved for batch fits,
+//   Threads             a positive whole number: the threads of a batch
+//                       (default CURVETOOLS_THREADS, else every core);
 //                       ignored by one curve
 // Any other optimset field is ignored; an unknown field is refused with its
 // name.  Each rule fails after the usage text.

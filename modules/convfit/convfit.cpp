@@ -3,9 +3,12 @@
 // model (conv_model.h) to the measured frame values with the downhill
 // simplex, from the start point x0, and returns the best vertex as a 1-by-n
 // row; with its cost, why the fit ended, its counts, the model curve and
-// the frame means when asked for (host/fit_outputs.h).
+// the frame means when asked for (host/fit_outputs.h).  A matrix of
+// measured values, one column per curve, is a batch: one row of
+// parameters per curve, fitted on every core (conv_batch_run.h).
 #include "call_block.h"
 #include "conv_arguments.h"
+#include "conv_batch_run.h"
 #include "conv_errors.h"
 #include "conv_fit.h"
 #include "conv_model.h"
@@ -61,11 +64,17 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
   CheckConvClasses(inputs);
   const MeasuredShape shape = ReadMeasuredShape(inputs[3]);
   int32_t n = 0;
+  bool startPerCurve = false;
   ConvModel model;
-  CheckConvArguments(inputs, shape, &n, &model);
+  CheckConvArguments(inputs, shape, &n, &model, &startPerCurve);
   ConvOptions options;
   ReadConvOptions(inputCount == 7 ? inputs[6] : nullptr, shape, model, &options);
   const double *start = mxGetPr(inputs[0]);
+  if (shape.curves > 1) {
+    const ConvBatchCall call = {model, shape.curves, start, n, startPerCurve, &options};
+    RunConvBatch(&call, outputCount, outputs);
+    return;
+  }
 
   const int64_t fitDoubles = ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount);
   double *workspace = TakeWorkspace(fitDoubles + n);

@@ -18,12 +18,35 @@
 %   Check every fit: [p, fval, exitflag] = convfit (...), and look at
 %   exitflag before you use p (see Stopping below).
 %
+%   [P, FVAL, EXITFLAG, OUTPUT] = convfit (x0, input, times, MEASURED, ...)
+%
+%   Many curves in one call (a whole image's voxels, say): MEASURED has
+%   one row per frame and one column per curve, and P has one row of
+%   parameters per curve.  Row k of P, and entry k of FVAL, EXITFLAG,
+%   OUTPUT.iterations and OUTPUT.funcCount (columns), are to the last bit
+%   what convfit gives for MEASURED(:, k) alone, however many threads run;
+%   OUTPUT.modelCurve and OUTPUT.frameMeans have one column per curve and
+%   OUTPUT.message sums up how the fits ended.  x0 is one row shared by
+%   every curve, or one row per curve (curves-by-n).  The options apply to
+%   every curve.  The curves are fitted on all the cores the process may
+%   use; the option Threads, or else the environment variable
+%   CURVETOOLS_THREADS (a positive whole number), sets how many.  With a
+%   Display other than 'off', a batch that runs longer than about two
+%   seconds shows one progress line (curves done, curves per second, time
+%   left); 'final' and 'iter' then print the summary, 'notify' only when a
+%   fit did not meet the tolerances; no fit traces its steps in a batch.
+%   Ctrl-C in Octave stops the workers within a fraction of a second and
+%   the call ends with "Interrupted (Ctrl-C): no result."; the next call
+%   runs as usual.  (MATLAB gives modules no way to see a Ctrl-C: there the
+%   batch runs to its end.)
+%
 %   Arguments (vectors may be rows or columns; all must be real doubles):
 %     x0        start point, at least three values [p0 p1 p2]; values
 %               after the third take no part in the model
 %     input     input curve, one value for each sample time
 %     times     sample times, ascending and equally spaced, at least two
-%     measured  measured frame values, at most one for each frame
+%     measured  measured frame values, at most one for each frame; or a
+%               frames-by-curves matrix, one column per curve
 %     starts    frame start times, in ascending order
 %     lengths   frame lengths, one for each frame start
 %     options   [] (every default) or a struct as optimset makes it; an
@@ -49,8 +72,9 @@
 %                    1e-14 relative, so a fit may end elsewhere within its
 %                    tolerances), and it needs times equally spaced to 1e-9
 %                    relative: others are refused.
-%       Threads      a whole number from 1 to 4096; reserved for fits of
-%                    many curves, no effect on one.
+%       Threads      a whole number from 1 to 4096: the threads of a batch
+%                    (default CURVETOOLS_THREADS, else every core); no
+%                    effect on one curve.
 %
 %   Outputs (each made only when asked for):
 %     p         the best point found, a 1-by-n row, n the length of x0
@@ -115,9 +139,17 @@
 %     "Weights must be a real double vector with one value for each measured value."
 %     "Weights must be finite and non-negative."
 %     "Sample times must be equally spaced (to 1e-9 relative) for Convolution 'recursive'."
+%     "Input samples must be a vector (a row or a column)." (or Sample
+%       times): a matrix would be read as one long curve.
+%     "Measured values of several curves must have one row per frame
+%       (frames x curves)."
+%     "Start point must be one row, or one row per curve (curves x n) for
+%       several curves."
 %   Raised without the usage text:
 %     "Out of memory!"
 %     "Interrupted (Ctrl-C): no result."
+%     "CURVETOOLS_THREADS must be a positive whole number (or unset)."
+%       (a batch without the Threads option)
 %
 %   Example:
 %     t = 0:59;                              % minutes, spacing 1

@@ -1,7 +1,8 @@
 // Argument rules of spanmean (ts, y, fstart, flengths).  On success *samples
 // holds the row count of ts and y (possibly 0), *frames the length of
-// fstart and flengths (at least 1), and every array holds the doubles that
-// will be read; otherwise the usage text is printed and the call ends with
+// fstart and flengths (at least 1), *curves the column count of y (1 for
+// one curve, any other count for a batch of one curve per column), and
+// every array holds the doubles that will be read; otherwise the usage text is printed and the call ends with
 // the first failing rule's message, before any argument's data is read.
 #ifndef CURVETOOLS_SPAN_ARGUMENTS_H
 #define CURVETOOLS_SPAN_ARGUMENTS_H
@@ -11,6 +12,7 @@
 #include "host.h"
 
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
-                        const mxArray *flengths, int32_t *samples, int32_t *frames);
+                        const mxArray *flengths, int32_t *samples, int32_t *frames,
+                        int32_t *curves);
 
 #endif

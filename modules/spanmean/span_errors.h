@@ -18,6 +18,11 @@ const ModuleError kSpanTsNotColumn = {"curvetools:spanmean:tsNotColumn",
                                       "TS must be a column vector."};
 const ModuleError kSpanYNotColumn = {"curvetools:spanmean:yNotColumn",
                                      "Y must be a column vector."};
+const ModuleError kSpanBatchRows = {
+    "curvetools:spanmean:yRowsNotSamples",
+    "Y must have one row per sample time (a column, or one column per curve)."};
+const ModuleError kSpanTooManyCurves = {"curvetools:spanmean:tooManyCurves",
+                                        "Y must have fewer than 2^31 columns."};
 const ModuleError kSpanRowMismatch = {"curvetools:spanmean:rowMismatch",
                                       "TS and Y must have the same number of rows."};
 const ModuleError kSpanStartNotVector = {"curvetools:spanmean:fstartNotVector",
@@ -26,6 +31,10 @@ const ModuleError kSpanLengthNotVector = {"curvetools:spanmean:flengthsNotVector
                                           "flengths must be a vector."};
 const ModuleError kSpanFrameMismatch = {"curvetools:spanmean:frameMismatch",
                                         "fstart and flengths must be the same size."};
+const ModuleError kSpanBadThreads = {
+    "curvetools:spanmean:badThreadsVariable",
+    "CURVETOOLS_THREADS must be a positive whole number (or unset)."};
+const ModuleError kSpanInterrupted = {"curvetools:spanmean:interrupted", "Interrupted."};
 const ModuleError kSpanNoNaN = {"curvetools:spanmean:badNaN", "NaN did not return a NaN."};
 
 #endif

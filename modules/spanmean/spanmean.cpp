@@ -1,15 +1,19 @@
 // spanmean: integrals = spanmean(ts, y, fstart, flengths) gives, for every
 // frame i, the mean of the sampled curve (ts, y) from fstart(i) to
 // fstart(i) + flengths(i), as a column; a frame outside the curve gives the
-// host's NaN.
+// host's NaN.  A y of several columns is a batch of curves on the same
+// times: the result has one column of means per curve, computed on every
+// core (CURVETOOLS_THREADS sets how many).
 #include <cmath>
 
 #include "arguments.h"
+#include "batch_run.h"
 #include "entry_guard.h"
 #include "failure.h"
 #include "frames.h"
 #include "host.h"
 #include "span_arguments.h"
+#include "span_batch.h"
 #include "span_errors.h"
 #include "span_usage.h"
 
@@ -30,15 +34,28 @@ double HostNaN() {
 
 void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount != 4) FailCall(PrintSpanUsage, kSpanArgumentCount);
-  int32_t n = 0, frames = 0;
-  CheckSpanArguments(inputs[0], inputs[1], inputs[2], inputs[3], &n, &frames);
+  int32_t n = 0, frames = 0, curves = 0;
+  CheckSpanArguments(inputs[0], inputs[1], inputs[2], inputs[3], &n, &frames, &curves);
 
   const double missing = HostNaN();
+  const int32_t threads = curves == 1 ? 1 : BatchThreads(0, kSpanBadThreads);
 
-  outputs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(frames), 1, mxREAL);
-  // With no samples every frame is outside the curve and ts and y are not read.
-  IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),
-               mxGetPr(inputs[3]), missing, mxGetPr(outputs[0]));
+  outputs[0] =
+      mxCreateDoubleMatrix(static_cast<mwSize>(frames), static_cast<mwSize>(curves), mxREAL);
+  if (curves == 1) {
+    // With no samples every frame is outside the curve and ts and y are not read.
+    IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),
+                 mxGetPr(inputs[3]), missing, mxGetPr(outputs[0]));
+    return;
+  }
+  // Every array is taken from the host here; the workers see raw memory only.
+  SpanBatch batch = {n,      mxGetPr(inputs[0]), mxGetPr(inputs[1]), curves, frames,
+                     mxGetPr(inputs[2]), mxGetPr(inputs[3]), missing, mxGetPr(outputs[0])};
+  BatchPoll poll;
+  BatchPollStart(&poll, false, "curves");
+  ParallelOutcome outcome;
+  if (!SpanMeanBatch(&batch, threads, BatchPollHost, &poll, &outcome))
+    FailCall(nullptr, kSpanInterrupted);
 }
 
 }  // namespace

@@ -9,14 +9,23 @@
 %   samples strictly inside it and its stop; the curve's value at an end is
 %   interpolated.
 %
+%   means = spanmean (ts, Y, fstart, flengths)
+%
+%   With a matrix Y of n rows, each column is one curve on the same sample
+%   times, and means has one column per curve: column k is, to the last
+%   bit, spanmean (ts, Y(:, k), fstart, flengths).  The curves are spread
+%   over all the cores the process may use; the environment variable
+%   CURVETOOLS_THREADS (a positive whole number) sets how many.
+%
 %   Arguments (real double arrays):
 %     ts        column of the n sample times, in ascending order
-%     y         column of the n sample values
+%     y         column of the n sample values, or n-by-curves
 %     fstart    vector (row or column) of the frame starts, in ascending order
 %     flengths  vector of the frame lengths, as long as fstart
 %
 %   Result:
-%     means     column with one mean per frame.  NaN for a frame that ends
+%     means     column with one mean per frame (frames-by-curves for a
+%               matrix Y).  NaN for a frame that ends
 %               at or before ts(1) or starts at or after ts(end) (every
 %               frame, when ts and y have no rows), and for a frame of zero
 %               covered width, such as a frame of length 0.
@@ -35,6 +44,13 @@
 %                           "TS must be a real double array."
 %     ts not one column     "TS must be a column vector."
 %     y not one column      "Y must be a column vector."
+%     a matrix Y of other than n rows
+%                           "Y must have one row per sample time (a column,
+%                           or one column per curve)."
+%     CURVETOOLS_THREADS not a count (with a matrix Y)
+%                           "CURVETOOLS_THREADS must be a positive whole
+%                           number (or unset)."
+%     Ctrl-C during a matrix Y (Octave)   "Interrupted."
 %     rows differ           "TS and Y must have the same number of rows."
 %     fstart not a vector   "fstart must be a vector."  (also when empty)
 %     flengths not a vector "flengths must be a vector."

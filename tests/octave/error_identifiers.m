@@ -36,6 +36,9 @@ function status = error_identifiers (modules_dir)
     "curvetools:spanmean:flengthsNotVector",      "spanmean ([0; 1], [1; 2], 0, ones (2, 2))"
     "curvetools:spanmean:frameMismatch",          "spanmean ([0; 1], [1; 2], [0 1], 1)"
     "curvetools:spanmean:badNaN",                 "shadowed_nan_spanmean ()"
+    "curvetools:spanmean:yRowsNotSamples",        "spanmean ([0; 1; 2], ones (2, 3), 0, 1)"
+    "curvetools:spanmean:tooManyCurves",          "spanmean (zeros (0, 1), zeros (0, 2^31), 0, 1)"
+    "curvetools:spanmean:badThreadsVariable",     "with_threads_variable ('x', @() spanmean ([0; 1], ones (2, 2), 0, 1))"
     ## simplexfit
     "curvetools:simplexfit:wrongArgumentCount",   "simplexfit ('F')"
     "curvetools:simplexfit:notFunction",          "simplexfit (3, 1)"
@@ -73,11 +76,20 @@ function status = error_identifiers (modules_dir)
     "curvetools:convfit:weightsLength",           ["convfit ([1 2 3], " d ", struct ('Weights', [1 1]))"]
     "curvetools:convfit:badWeights",              ["convfit ([1 2 3], " d ", struct ('Weights', -1))"]
     "curvetools:convfit:notEquallySpaced",        "convfit ([1 2 3], 1:3, [0 1 3], 8.5, 0, 2, struct ('Convolution', 'recursive'))"
+    "curvetools:convfit:inputNotVector",          "convfit ([1 2 3], ones (2, 3), 0:2, 8.5, 0, 2)"
+    "curvetools:convfit:timesNotVector",          "convfit ([1 2 3], 1:3, ones (2, 3), 8.5, 0, 2)"
+    "curvetools:convfit:measuredRowsNotFrames",   "convfit ([1 2 3], 1:3, 0:2, ones (2, 3), 0, 2)"
+    "curvetools:convfit:startRowsNotCurves",      "convfit (ones (2, 3), 1:3, 0:2, ones (2, 3), [0 1], [2 1])"
+    "curvetools:convfit:badThreadsVariable",      "with_threads_variable ('0', @() convfit ([1 2 3], 1:3, 0:2, ones (2, 3), [0 1], [2 1]))"
   };
   ## Tested elsewhere, with the reason.
   elsewhere = {
     "curvetools:simplexfit:interrupted", "Ctrl-C: tests/octave/interrupt_check.sh"
     "curvetools:convfit:interrupted",    "Ctrl-C: tests/octave/interrupt_check.sh"
+    ## A batch of frame means ends within milliseconds, too soon for a
+    ## Ctrl-C; its interrupt check is the convfit batch's (host/batch_run.h),
+    ## tested in tests/octave/batch_interrupt_check.sh.
+    "curvetools:spanmean:interrupted",   "the convfit batch's interrupt check"
     ## A guard only: Octave's mexCallMATLAB, like the embedded host's,
     ## returns only on success (a failing function ends the call with its
     ## own message), so no host here gives a non-zero status.
@@ -142,5 +154,16 @@ function shadowed_nan_spanmean ()
     rmpath (folder);
     delete (fullfile (folder, "NaN.m"));
     rmdir (folder);
+  end_unwind_protect
+endfunction
+
+## Runs f with CURVETOOLS_THREADS set to value, as it was afterwards.
+function with_threads_variable (value, f)
+  old = getenv ("CURVETOOLS_THREADS");
+  setenv ("CURVETOOLS_THREADS", value);
+  unwind_protect
+    f ();
+  unwind_protect_cleanup
+    setenv ("CURVETOOLS_THREADS", old);
   end_unwind_protect
 endfunction

@@ -127,7 +127,10 @@ function t = spanmean_calls ()
        @() spanmean ([0; 1; 2], [3; 8], 0, 2), true;
        @() spanmean ([0; 1; 2], [3; 8; 15], [], []), true;
        @() spanmean ([0; 1; 2], [3; 8; 15], [0 1 2], [1 1]), true;
-       @() spanmean ([0; 1; 2], single ([3; 8; 15]), 0, 2), true};
+       @() spanmean ([0; 1; 2], single ([3; 8; 15]), 0, 2), true;
+       ## Batches: a column of means per curve, on worker threads.
+       @() spanmean (ts, [sin(ts / 100), cos(ts / 50), ts], [-5 0.5 10.25 2990], [3 2000 40 20]), false;
+       @() spanmean ([0; 1; 2], zeros (2, 3), 0, 2), true};
 endfunction
 
 function t = simplexfit_calls ()
@@ -231,5 +234,12 @@ function t = convfit_calls ()
        @() convfit ([1 2 3], 1:2, 0:2, 8.5, 0, 2), true;
        @() convfit ([1 2 3], 1:3, 0:2, [8.5 1], 0, 2), true;
        @() convfit ([1 2 3], 1:3, 0:2, 8.5, zeros (1, 3), zeros (1, 2)), true;
-       @() convfit ([1 2 3], 1:3, 0:2, 8.5, sparse (0), 2), true};
+       @() convfit ([1 2 3], 1:3, 0:2, 8.5, sparse (0), 2), true;
+       ## Batches: one row per curve, fitted on worker threads, with a
+       ## shared start and one start per curve; then refused shapes.
+       @() convfit ([0.3 0.1 0.1], b, s, [y; 1.1 * y; 0.9 * y].', starts, lengths), false;
+       @() convfit ([0.3 0.1 0.1; 0.4 0.2 0; 0.2 0.1 0.05], b, s, [y; 1.1 * y; 0.9 * y].',
+                    starts, lengths), false;
+       @() convfit ([0.3 0.1 0.1], b, s, [y; y; y], starts, lengths), true;
+       @() convfit ([0.3 0.1 0.1], [b; b], s, y, starts, lengths), true};
 endfunction

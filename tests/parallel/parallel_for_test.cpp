@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +18,7 @@
 #include <vector>
 
 #include "parallel_for.h"
-#include "parallel_for_limit.h"
+#include "parallel_for_hooks.h"
 
 namespace {
 
@@ -161,6 +163,28 @@ TEST(ParallelFor, OneThreadStartsNoThread) {
   EXPECT_EQ(outcome.workers, 1);
 }
 
+// Ctrl-C and the other signals sent to a process must reach the host's
+// threads, never a worker; the caller's own mask is left as it was.
+int32_t NoteOpenSignals(int32_t, int32_t, int32_t, void *context) {
+  std::atomic<int32_t> *open = static_cast<std::atomic<int32_t> *>(context);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++*open;
+  if (sigismember(&mask, SIGSEGV)) ++*open;  // a fault must still be reported
+  return 0;
+}
+
+TEST(ParallelFor, WorkersLeaveSignalsToTheHost) {
+  std::atomic<int32_t> open{0};
+  sigset_t before, after;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  ParallelOutcome outcome;
+  EXPECT_TRUE(ParallelFor(64, 4, 1, NoteOpenSignals, &open, nullptr, nullptr, &outcome));
+  EXPECT_EQ(open.load(), 0);
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGINT), sigismember(&before, SIGINT));
+}
+
 // Work that holds each chunk until poll has cancelled (bounded: 20 s at
 // most), and notes chunks begun after the cancellation, per worker.
 struct Held {
@@ -189,15 +213,24 @@ bool CancelAtOnce(int32_t, int32_t, void *context) {
   Held *h = static_cast<Held *>(context);
   std::lock_guard<std::mutex> lock(h->mutex);
   ++h->polls;
+  return false;
+}
+
+// Releases the held chunks only once the loop has stopped handing out new
+// ones, so that a released worker cannot take one more before the stop.
+void ReleaseHeld(void *context) {
+  Held *h = static_cast<Held *>(context);
+  std::lock_guard<std::mutex> lock(h->mutex);
   h->cancelled = true;
   h->changed.notify_all();
-  return false;
 }
 
 TEST(ParallelFor, CancelStopsEveryWorkerAfterItsChunk) {
   Held h;
   ParallelOutcome outcome;
-  EXPECT_FALSE(ParallelFor(1000, 4, 1, HoldUntilCancelled, &h, CancelAtOnce, &h, &outcome));
+  const ParallelHooks hooks = {INT32_MAX, ReleaseHeld, &h};
+  EXPECT_FALSE(ParallelForHooked(1000, 4, 1, HoldUntilCancelled, &h, CancelAtOnce, &h, &hooks,
+                                 &outcome));
   EXPECT_EQ(outcome.status, ParallelCancelled);
   EXPECT_EQ(h.active.load(), 0);                   // every thread was joined
   EXPECT_LE(h.chunks.load(), outcome.workers);     // each ran the chunk it held, no more
@@ -260,7 +293,8 @@ TEST(ParallelFor, RefusedThreadsLeaveFewerWorkers) {
     SCOPED_TRACE(::testing::Message() << startable << " threads can start");
     Visits v(1000, 8);
     ParallelOutcome outcome;
-    EXPECT_TRUE(ParallelForStartLimit(1000, 8, 10, CountVisits, &v, RecordPoll, &v, startable, &outcome));
+    const ParallelHooks hooks = {startable, nullptr, nullptr};
+    EXPECT_TRUE(ParallelForHooked(1000, 8, 10, CountVisits, &v, RecordPoll, &v, &hooks, &outcome));
     EXPECT_TRUE(outcome.threadsShort);
     EXPECT_EQ(outcome.workers, startable > 0 ? startable : 1);
     EXPECT_EQ(v.workOnCaller.load(), startable == 0);

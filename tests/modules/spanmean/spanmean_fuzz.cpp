@@ -1,7 +1,7 @@
 // spanmean on the embedded host with any number of inputs of any kind and
 // shape, frames in any order and curves with any values: every call ends
 // with a result or an error, reads no argument past its end, and leaves
-// nothing behind; a result is a column of one mean per frame.  A host NaN
+// nothing behind; a result is one mean per frame for each column of y.  A host NaN
 // that is shadowed by a function returning anything must be refused or used
 // without harm.
 #include <cstddef>
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ehost::CallResult result = FuzzCall(*module, arrays, outputCount);
   if (shadow) ehost::UnregisterFunction("NaN");
   if (result.ok) {
-    if (ehost::Columns(result.out.get()) != 1) FuzzFailure("spanmean gave more than a column");
+    if (ehost::Columns(result.out.get()) != ehost::Columns(arrays[1].get()))
+      FuzzFailure("spanmean gave a column too many or few");
     if (ehost::Rows(result.out.get()) != LongerSide(arrays[2].get())) FuzzFailure("spanmean gave a mean too many or few");
   }
   return 0;

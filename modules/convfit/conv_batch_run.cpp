@@ -1,0 +1,115 @@
+#include "conv_batch_run.h"
+
+#include <stdio.h>
+
+#include "batch_run.h"
+#include "call_block.h"
+#include "conv_batch.h"
+#include "conv_errors.h"
+#include "failure.h"
+#include "fit_outputs.h"
+
+namespace {
+
+mxArray *NewMatrix(int32_t rows, int32_t columns) {
+  return CheckedArray(mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
+                                           mxREAL),
+                      kConvOutOfMemory);
+}
+
+template <class T>
+T *TakeArray(int64_t count) {
+  return static_cast<T *>(TakeCallBlock(static_cast<size_t>(count), sizeof(T), kConvOutOfMemory));
+}
+
+// How the fits ended, in one sentence; counts[0..2]: converged, capped, no value.
+void BatchMessage(int32_t curves, const int32_t counts[3], char buffer[], size_t size) {
+  snprintf(buffer, size,
+           "%d curves: the tolerances stopped %d fits, the cap (MaxFunEvals or MaxIter) %d, "
+           "and %d had a NaN cost at every vertex (p and fval NaN).",
+           curves, counts[0], counts[1], counts[2]);
+}
+
+// A column of counts as doubles.
+mxArray *CountColumn(const int32_t values[], int32_t curves) {
+  mxArray *column = NewMatrix(curves, 1);
+  double *out = mxGetPr(column);
+  for (int32_t k = 0; k < curves; ++k) out[k] = values[k];
+  return column;
+}
+
+}  // namespace
+
+void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]) {
+  const ConvOptions &options = *call->options;
+  const int32_t curves = call->curves, n = call->n;
+  int32_t threads = BatchThreads(options.threads, kConvBadThreads);
+  if (threads > curves) threads = curves;  // no more workspaces than curves
+  double *workspace = TakeArray<double>(
+      threads * ConvBatchWorkspaceDoubles(n, call->shared.sampleCount, call->shared.frameCount));
+  int32_t *exits = TakeArray<int32_t>(curves);
+  const bool full = outputCount >= 4;
+  int32_t *evaluations = full ? TakeArray<int32_t>(curves) : nullptr;
+  int32_t *iterations = full ? TakeArray<int32_t>(curves) : nullptr;
+
+  // The output arrays the workers write into, made before they start.
+  mxArray *best = NewMatrix(curves, n);
+  mxArray *fval = outputCount >= 2 ? NewMatrix(curves, 1) : nullptr;
+  mxArray *curvesOut = full ? NewMatrix(call->shared.sampleCount, curves) : nullptr;
+  mxArray *meansOut = full ? NewMatrix(call->shared.frameCount, curves) : nullptr;
+  ConvBatch batch = {call->shared,
+                     curves,
+                     call->shared.measuredValues,
+                     n,
+                     call->start,
+                     call->startPerCurve,
+                     options.settings,
+                     &options.cost,
+                     mxGetPr(best),
+                     fval != nullptr ? mxGetPr(fval) : nullptr,
+                     exits,
+                     evaluations,
+                     iterations,
+                     curvesOut != nullptr ? mxGetPr(curvesOut) : nullptr,
+                     meansOut != nullptr ? mxGetPr(meansOut) : nullptr};
+  BatchPoll poll;
+  BatchPollStart(&poll, options.display != FitDisplayOff, "curves");
+  ParallelOutcome outcome;
+  if (!ConvFitBatch(&batch, threads, workspace, BatchPollHost, &poll, &outcome))
+    FailCall(nullptr, kConvInterrupted);
+  mxFree(workspace);
+
+  int32_t counts[3] = {0, 0, 0};
+  for (int32_t k = 0; k < curves; ++k)
+    ++counts[exits[k] == SimplexExitConverged ? 0 : exits[k] == SimplexExitNoValue ? 2 : 1];
+  char message[256];
+  BatchMessage(curves, counts, message, sizeof message);
+  if (options.display == FitDisplayFinal || options.display == FitDisplayIter ||
+      (options.display == FitDisplayNotify && counts[0] < curves))
+    mexPrintf("%s\n", message);
+
+  outputs[0] = best;
+  if (outputCount >= 2) outputs[1] = fval;
+  if (outputCount >= 3) {
+    outputs[2] = NewMatrix(curves, 1);
+    double *flags = mxGetPr(outputs[2]);
+    for (int32_t k = 0; k < curves; ++k) {
+      SimplexResult result = {0.0, 0, 0, static_cast<SimplexExit>(exits[k])};
+      flags[k] = FitExitFlag(result);
+    }
+  }
+  if (full) {
+    const char *names[] = {"iterations", "funcCount", "algorithm", "message"};
+    mxArray *output = CheckedArray(mxCreateStructMatrix(1, 1, 4, names), kConvOutOfMemory);
+    mxSetField(output, 0, "iterations", CountColumn(iterations, curves));
+    mxSetField(output, 0, "funcCount", CountColumn(evaluations, curves));
+    mxSetField(output, 0, "algorithm", FitText(kFitAlgorithm, kConvOutOfMemory));
+    mxSetField(output, 0, "message", FitText(message, kConvOutOfMemory));
+    SetFitField(output, "modelCurve", curvesOut, kConvOutOfMemory);
+    SetFitField(output, "frameMeans", meansOut, kConvOutOfMemory);
+    const char *convolution =
+        options.cost.convolution == ConvConvolutionRecursive ? "recursive" : "direct";
+    SetFitField(output, "convolution", FitText(convolution, kConvOutOfMemory), kConvOutOfMemory);
+    outputs[3] = output;
+  }
+}

@@ -1,0 +1,44 @@
+// convfit on a batch: every column of the measured values fitted on its
+// own, on the threads of ParallelFor, with the calling thread polling the
+// host's interrupt and drawing the progress line.  Calling thread only.
+//
+// Everything the workers touch is taken here before they start: the input
+// data (borrowed from the host's arrays), one workspace per thread and the
+// exit codes from the host's allocator, and the results, written straight
+// into the output arrays, which are made before the run.  The call ends
+// with curvetools:convfit:interrupted when the user interrupts it; all
+// threads have ended by then.
+//
+// Outputs, one entry per curve (row k: column k of the measured values):
+//   p         curves-by-n
+//   fval      curves-by-1
+//   exitflag  curves-by-1 (1, 0 or -1, as for one fit)
+//   output    a 1-by-1 struct: iterations and funcCount (curves-by-1),
+//             algorithm, message (a summary of all the fits), modelCurve
+//             (sample count by curves), frameMeans (frames by curves) and
+//             convolution.
+// Display: 'off' shows nothing; any other value draws the progress line of
+// a run longer than about two seconds; 'final' and 'iter' then print the
+// summary, 'notify' only when a fit did not meet the tolerances.  No fit
+// traces its steps in a batch.
+#ifndef CURVETOOLS_CONV_BATCH_RUN_H
+#define CURVETOOLS_CONV_BATCH_RUN_H
+
+#include <stdint.h>
+
+#include "conv_model.h"
+#include "conv_options.h"
+#include "host.h"
+
+struct ConvBatchCall {
+  ConvModel shared;     // measuredValues: the first curve's column
+  int32_t curves;       // > 1
+  const double *start;  // n values, or curves x n with startPerCurve
+  int32_t n;
+  bool startPerCurve;
+  const ConvOptions *options;
+};
+
+void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]);
+
+#endif
