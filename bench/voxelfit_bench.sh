@@ -49,12 +49,40 @@ make_phantom() {  # folder nx ny nz
 }
 # The fit's seconds from voxelfit's --timing line: read, fit, write, total.
 timing() { sed -n 's/.*read \([0-9.]*\) s, fit \([0-9.]*\) s, write \([0-9.]*\) s, total \([0-9.]*\) s.*/\1 \2 \3 \4/p'; }
-run_fit() {  # folder prefix extra-options...
+run_fit() {  # folder prefix extra-options...: prints read, fit, write, total
   local folder=$1 prefix=$2
   shift 2
   (cd "$folder" && "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" 2>&1 >/dev/null | timing)
 }
+# The same, measured (sets wall and others); the four times go to $work/fit.txt.
+run_measured() {
+  local folder=$1 prefix=$2
+  shift 2
+  (cd "$folder" && measured "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" \
+    2> "$work/fit.err" > /dev/null; timing < "$work/fit.err" > "$work/fit.txt"; echo "$others" > "$work/others.txt")
+  others=$(cat "$work/others.txt")
+}
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
+# The machine's busy CPU seconds so far (every process's), from /proc/stat.
+busy() { awk -v tick="$(getconf CLK_TCK)" '/^cpu / { print ($2 + $3 + $4 + $7 + $8 + $9) / tick; exit }' /proc/stat; }
+# measured COMMAND...: runs it; sets wall (s) and others: the cores that
+# other work kept busy meanwhile (the machine's busy time less the run's
+# own CPU time, over the wall time), so that a run of t threads had about
+# min(t, cores - others) cores to itself.
+measured() {
+  local before after
+  before=$(busy)
+  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@"
+  after=$(busy)
+  read -r wall user system < "$work/time.txt"
+  others=$(awk -v b="$before" -v a="$after" -v u="$user" -v s="$system" -v w="$wall" \
+    'BEGIN { o = (a - b - u - s) / w; if (o < 0) o = 0; printf "%.1f", o }')
+}
+# efficiency RATE BASE THREADS: against the cores the run could have had.
+free_efficiency() {
+  awk -v r="$1" -v b="$2" -v t="$3" -v c="$cores" -v o="$others" \
+    'BEGIN { f = c - o; if (f > t) f = t; if (f < 1) f = 1; printf "%.2f on the %.1f cores free", r / (b * f), f }'
+}
 
 rows=$work/rows.md
 : > "$rows"
@@ -90,10 +118,11 @@ make_phantom "$work/scaling" "${scaling[@]}"
 scaling_voxels=$((scaling[0] * scaling[1] * scaling[2]))
 base=""
 for threads in 1 2 4 8 "$cores"; do
-  read -r _ fit _ _ < <(run_fit "$work/scaling" t$threads --threads "$threads")
+  run_measured "$work/scaling" t$threads --threads "$threads"
+  read -r _ fit _ _ < "$work/fit.txt"
   r=$(rate $scaling_voxels "$fit")
   [ -z "$base" ] && base=$r
-  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') |"
+  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$base" "$threads")) |"
 done
 
 mpirun=$(command -v mpirun || true)
@@ -101,9 +130,10 @@ if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
   step "MPI processes"
   base=""
   for np in 1 2 4; do
-    (cd "$work/scaling" && "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
+    (cd "$work/scaling" && measured "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
       "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
-      dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null)
+      dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null; echo "$others" > "$work/others.txt")
+    others=$(cat "$work/others.txt")
     read -r _ fit _ total < <(timing < "$work/mpi.txt")
     shares=$(sed -n 's/.*fitting time of each process: //p' "$work/mpi.txt")
     r=$(rate $scaling_voxels "$fit")
@@ -111,7 +141,7 @@ if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
     for q in p0 p1 p2 cost exitflag; do
       cmp -s <(mincextract -double "$work/scaling/m${np}_$q.mnc") <(mincextract -double "$work/scaling/t1_$q.mnc") || same_mpi=no
     done
-    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }'), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares} |"
+    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s (others: $others cores) | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$(awk -v b="$base" -v t=$mpi_threads 'BEGIN { print b / t }')" $((np * mpi_threads)))), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares} |"
   done
 fi
 
@@ -125,14 +155,16 @@ for run in "recursive|--convolution recursive" "direct|--convolution direct" \
            "recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
   name=${run%%|*}
   read -r -a extra <<< "${run#*|}"
-  read -r read fit write total < <(run_fit "$work/headline" headline "${extra[@]}")
-  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
+  run_measured "$work/headline" headline "${extra[@]}"
+  read -r read fit write total < "$work/fit.txt"
+  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
 done
 
 {
   echo "## voxelfit"
   echo
   echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
+  echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
   echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`), one run each."
   echo
   echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
