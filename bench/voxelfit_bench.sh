@@ -64,7 +64,7 @@ run_measured() {
 }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 # The machine's busy CPU seconds so far (every process's), from /proc/stat.
-busy() { awk -v tick="$(getconf CLK_TCK)" '/^cpu / { print ($2 + $3 + $4 + $7 + $8 + $9) / tick; exit }' /proc/stat; }
+busy() { awk -v tick="$(getconf CLK_TCK)" '/^cpu / { printf "%.2f\n", ($2 + $3 + $4 + $7 + $8 + $9) / tick; exit }' /proc/stat; }
 # measured COMMAND...: runs it; sets wall (s) and others: the cores that
 # other work kept busy meanwhile (the machine's busy time less the run's
 # own CPU time, over the wall time), so that a run of t threads had about
