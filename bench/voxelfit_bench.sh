@@ -125,6 +125,19 @@ for threads in 1 2 4 8 "$cores"; do
   row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$base" "$threads")) |"
 done
 
+# The machine's own limit: as many independent one-thread runs at once as
+# there are threads above, nothing shared between them.
+alone=""
+for copies in 1 8 "$cores"; do
+  measured bash -c 'for i in $(seq "$1"); do
+    (cd "$2" && "$3" --quiet --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i") &
+  done; wait' copies "$copies" "$work/loop" "$voxelfit" - "${recommended[@]}"
+  r=$(rate $((copies * loop_voxels)) "$wall")
+  [ -z "$alone" ] && alone=$r
+  [ "$copies" = 1 ] && continue
+  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s (others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
+done
+
 mpirun=$(command -v mpirun || true)
 if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
   step "MPI processes"
