@@ -10,12 +10,12 @@ OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
 PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             octave liboctave-dev gnuplot-nox fonts-freefont-otf \
-            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev minc-tools \
+            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev hdf5-tools strace minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev octave-parallel \
             libopenmpi-dev openmpi-bin
 
-.PHONY: all deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck demo bench package clean
+.PHONY: all deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck robustness demo bench package clean
 
 all: build
 
@@ -83,6 +83,13 @@ test: build build-asan fuzz-smoke
 MEMCHECK_CALLS ?= 10000
 memcheck: build
 	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
+
+# propstamp against concurrent writers, kill -9 at random moments and a
+# signal at each system call (tests/robustness.md); a few minutes.
+robustness: build
+	for script in concurrent kill strace; do \
+	  bash tests/tools/propstamp/robustness/$$script.sh $(BUILD) || exit 1; \
+	done
 
 # Both worked examples: curves, then parameter maps of a MINC image.
 demo: build

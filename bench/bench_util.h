@@ -2,17 +2,9 @@
 #ifndef CURVETOOLS_BENCH_UTIL_H
 #define CURVETOOLS_BENCH_UTIL_H
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
-
-// The median of the values (the mean of the middle two for an even count).
-inline double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
 
 // A file of raw doubles, as the data generator writes them.
 inline bool ReadDoubles(const std::string &path, std::vector<double> *values) {

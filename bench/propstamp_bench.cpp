@@ -11,7 +11,7 @@
 // a user runs them.  The program's start-up alone (its usage text) is timed
 // too, to be added to the in-process runs.  Each run is timed from fork to exit on a fresh copy of
 // the file (the copy is not timed), and the attribute is read back.  Prints
-// "key<TAB>value" lines (median seconds) for bench/report.py.
+// "key<TAB>value" lines (seconds, one per repeat) for bench/report.py.
 #include <minc.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -148,7 +148,8 @@ void Measure(const Case &c, const std::string &scratch, const std::vector<double
     }
     times.push_back(seconds);
   }
-  printf("%s.seconds\t%.9g\n", c.key, Median(times));
+  // One line per repeat, for the report's medians and spreads.
+  for (double t : times) printf("%s.seconds\t%.9g\n", c.key, t);
 }
 
 }  // namespace
@@ -188,7 +189,7 @@ int main(int argc, char **argv) {
 
   const Case cases[] = {
       // The program's start-up alone: no arguments, the usage text.
-      {"propstamp.startup", &minc1, false, {PROPSTAMP_PROGRAM, ""}, 1},
+      {"propstamp.startup", &minc1, false, {PROPSTAMP_PROGRAM, "--help", ""}, 2},
       {"propstamp.minc1", &minc1, true, {"propstamp", "", "-", AttName, "double", whole}, 1},
       {"propstamp.minc2", &minc2, true, {"propstamp", "", "-", AttName, "double", whole}, 1},
       {"ncatted.minc1", &minc1, false, ncatted, ncatted.size() - 1},

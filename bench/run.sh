@@ -28,16 +28,28 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-# Repeats: fast for cheap cases (three times as many for the C++ loops and
-# for the pairs timed in turn), slow for the fits that take seconds.
+# Repeats: fast for cheap cases (three times as many for the pairs timed in
+# turn), slow for the fits that take seconds.
 if [ $scale = full ]; then fast=7; slow=3; else fast=1; slow=1; fi
 
 python=(/usr/bin/python3 -B)  # -B: no byte-code files in the source tree
 octave=(octave-cli --norc --no-history --quiet --no-window-system)
-machine=$build/bench/bench_machine
-if [ ! -x "$machine" ]; then
-  echo "run.sh: $machine is missing; build the tree first (make build)" >&2
-  exit 1
+limits=$build/bench/octave/bench_limits.mex
+fitlib=$build/bench/bench_fitlib.so
+for helper in "$limits" "$fitlib"; do
+  if [ ! -e "$helper" ]; then
+    echo "run.sh: $helper is missing; build the tree first (make build)" >&2
+    exit 1
+  fi
+done
+# One core for the whole run (BENCH_CORE, the last one by default; "none"
+# for no pinning): the limits and the calls they bound then share it, no
+# run migrates between cores, and every peer runs on one thread as the
+# modules do.
+core=${BENCH_CORE:-$(( $(nproc) - 1 ))}
+pin=()
+if command -v taskset > /dev/null && [ "$core" != none ]; then
+  pin=(taskset -c "$core")
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/curvetools-bench.XXXXXX")
@@ -49,30 +61,15 @@ step() { echo "== $*" >&2; }
 
 step "data ($scale sizes)"
 "${python[@]}" "$here/python/make_data.py" "$work/data" $scale
-size() { awk -v k="$1" '$1 == k { print $2 }' "$work/data/sizes.txt"; }
-conv_sizes=$(size conv | tr , ' ')
 
-step "machine limits (C++)"
-for n in $conv_sizes; do
-  "$machine" muladd "$n" $((3 * fast)) >> "$records"
-done
-"$machine" read $(( $(size rows) * $(size cols) )) $fast >> "$records"
-
-step "Octave"
-"${octave[@]}" --eval "addpath('$build/octave'); addpath('$build/bench/octave'); \
+step "Octave (limits in the same process)"
+"${pin[@]}" "${octave[@]}" --eval "addpath('$build/octave'); addpath('$build/bench/octave'); \
   addpath('$here/octave'); \
   run_octave_bench('$work/data', '$records', $fast, $slow)"
 
 step "Python"
-(cd "$here/python" && "${python[@]}" run_python_bench.py "$work/data" "$records" $fast $slow)
-
-replay=$build/bench/bench_convfit_replay
-if [ -x "$replay" ] && grep -q '^octave\.convfit\.' "$records"; then
-  step "convfit evaluations (replay) and its convolution alone (C++)"
-  for n in $conv_sizes; do
-    "$replay" "$work/data" "$n" $((3 * fast)) >> "$records"
-  done
-fi
+(cd "$here/python" && "${pin[@]}" "${python[@]}" run_python_bench.py "$work/data" "$records" \
+  $fast $slow "$fitlib")
 
 stamp=$build/bench/bench_propstamp
 if [ -x "$stamp" ]; then
@@ -89,15 +86,15 @@ fi
 
 step "report"
 "${python[@]}" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
+if [ -f "$here/batch/run.sh" ]; then
+  step "batches (appended to the report)"
+  bash "$here/batch/run.sh" "$build" "$work" $scale "$out"
+fi
 
 # Its own section after the table (bench/octave/bench_mincread.m).
 if [ -f "$build/octave/mincread.mex" ] && command -v mincextract > /dev/null; then
   step "mincread"
   "${octave[@]}" --eval "addpath('$build/octave'); addpath('$here/octave'); \
     bench_mincread('$work', '$scale', $slow)" | tee -a "$out"
-fi
-if [ -f "$here/batch/run.sh" ]; then
-  step "batches (appended to the report)"
-  bash "$here/batch/run.sh" "$build" "$work" $scale "$out"
 fi
 echo "written to $out" >&2

@@ -32,7 +32,7 @@ curvetools_fuzz(double_list_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/tools/pro
 target_include_directories(double_list_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools/propstamp)
 
 # The netCDF header walk that propstamp runs on every file before writing.
-curvetools_fuzz(netcdf_extent_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/mincio/netcdf_extent.cpp)
+curvetools_fuzz(netcdf_extent_fuzz mincio ${PROJECT_SOURCE_DIR}/mincio/netcdf_extent.cpp)
 target_include_directories(netcdf_extent_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/mincio)
 
 file(WRITE ${CURVETOOLS_FUZZ_DIR}/targets.txt "${fuzz_list}")

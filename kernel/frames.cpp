@@ -31,28 +31,58 @@ struct FramePlan {
   double lead, tail, width;
 };
 
-// The last sample before stop, scanning from first (x[first] < stop, and
-// x[n-1] < stop is false): the index before the first k > first with
-// !(x[k] < stop), exactly as the one-by-one scan finds it, but eight
-// samples to a test, which spares most of the scan's unpredictable exits.
-inline int32_t LastBefore(const double x[], int32_t n, int32_t first, double stop) {
-  int32_t k = first + 1;
+// The scans below find the first k >= from for which a test on x[k]
+// fails, exactly as a one-by-one scan does, but test a window of samples
+// at once: a frame or a gap shorter than the window then costs no branch
+// that depends on the data (such branches, mispredicted, were most of a
+// frame's cost).  An answer exists at or before n-1.
+#ifdef __SSE2__
+// Bit pairs 2i, 2i+1 set when the test holds for p[i], i < 8; cmp is
+// _mm_cmplt_pd (x < limit) or _mm_cmple_pd (x <= limit, i.e. limit >= x).
+template <__m128d (*cmp)(__m128d, __m128d)>
+inline uint32_t HoldsMask8(const double p[], __m128d limit) {
+  __m128i a = _mm_castpd_si128(cmp(_mm_loadu_pd(p), limit));
+  __m128i b = _mm_castpd_si128(cmp(_mm_loadu_pd(p + 2), limit));
+  __m128i c = _mm_castpd_si128(cmp(_mm_loadu_pd(p + 4), limit));
+  __m128i d = _mm_castpd_si128(cmp(_mm_loadu_pd(p + 6), limit));
+  __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+  return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+}
+
+inline __m128d Below(__m128d v, __m128d limit) { return _mm_cmplt_pd(v, limit); }
+inline __m128d AtMost(__m128d v, __m128d limit) { return _mm_cmple_pd(v, limit); }
+#endif
+
+// The first k >= from with !(x[k] < stop), 16 samples to a test.
+inline int32_t FirstNotBelow(const double x[], int32_t n, int32_t k, double stop) {
 #ifdef __SSE2__
   const __m128d limit = _mm_set1_pd(stop);
-  while (k + 8 <= n) {
-    int below = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k), limit)) |
-                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 2), limit)) << 2 |
-                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 4), limit)) << 4 |
-                _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(x + k + 6), limit)) << 6;
-    if (below != 0xFF) return k + __builtin_ctz(~below) - 1;
-    k += 8;
+  while (k + 16 <= n) {
+    uint32_t holds = HoldsMask8<Below>(x + k, limit) | HoldsMask8<Below>(x + k + 8, limit) << 16;
+    if (holds != ~uint32_t{0}) return k + __builtin_ctz(~holds) / 2;
+    k += 16;
   }
 #endif
   while (x[k] < stop) ++k;
-  return k - 1;
+  return k;
 }
 
-// Plans one frame and moves the cursor as the linear scan would.
+// The first k >= from with !(start >= x[k]), 16 samples to a test.
+inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) {
+#ifdef __SSE2__
+  const __m128d limit = _mm_set1_pd(start);
+  while (k + 16 <= n) {
+    uint32_t holds = HoldsMask8<AtMost>(x + k, limit) | HoldsMask8<AtMost>(x + k + 8, limit) << 16;
+    if (holds != ~uint32_t{0}) return k + __builtin_ctz(~holds) / 2;
+    k += 16;
+  }
+#endif
+  while (start >= x[k]) ++k;
+  return k;
+}
+
+// Plans one frame and moves the cursor as the linear scan from it would,
+// after moving it back when start lies before x[cursor-1].
 // *stopIndex is where the previous frame's scan ended (the first sample at
 // or after its stop); with ascending abscissae, when the sample before it
 // lies at or before this frame's start, the cursor would step over every
@@ -67,9 +97,30 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
   if (plan->missing) return;
   // First sample after start; it stops at n-1 at the latest, since start < x[n-1].
   int32_t first = *cursor;
+  // A start before a sample that the cursor has passed (frames out of
+  // order) moves the cursor back to the first sample after start, found by
+  // bisection: x[k] > start holds on a suffix of 0 .. first-1.  With
+  // ascending starts x[cursor-1] <= start always holds, so this never runs.
+  if (first > 0 && start < x[first - 1]) {
+    int32_t below = -1, above = first - 1;  // x[below] <= start < x[above]
+    while (above - below > 1) {
+      int32_t middle = below + (above - below) / 2;
+      if (start < x[middle])
+        above = middle;
+      else
+        below = middle;
+    }
+    first = above;
+  }
   int32_t previous = *stopIndex;
   if (previous > first && previous < n && start >= x[previous - 1]) first = previous;
-  while (start >= x[first]) ++first;
+  // Every sample from base up to the start lies at or before it, hence
+  // before the stop: the stop's scan may begin at base, so that it does not
+  // wait for the start's.
+  const int32_t base = first;
+  // Always the windowed scan, even when the first test already fails: a
+  // gap between frames then costs no mispredicted branch.
+  first = FirstAfter(x, n, first, start);
   *cursor = first;
 
   // x[first] > start, so when x[first-1] < start the start's segment ends at first.
@@ -93,7 +144,8 @@ void PlanFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
     if (beyond) {
       last = n - 1;
     } else {
-      last = LastBefore(x, n, first, stop);
+      // x[base .. first] < stop here, so this is the last sample before stop.
+      last = FirstNotBelow(x, n, base + 1, stop) - 1;
     }
     plan->first = first;
     plan->last = last;

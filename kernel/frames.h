@@ -10,19 +10,23 @@
 // every sample strictly inside the frame, the stop, less an end whose
 // interpolated value is a NaN (an end outside the curve).  There is no limit
 // on the number of samples in a frame.  IntAllFrames walks the samples with
-// one cursor that only moves forward, so frames must come in ascending order
-// of start for every frame to see all of its samples; such a list costs, besides
-// the sum over each frame's own samples, one pass over the curve plus
-// O(log n) per frame.  No allocation, no printing.
+// one cursor: frames in ascending order of start cost, besides the sum over
+// each frame's own samples, one pass over the curve plus O(log n) per
+// frame.  Frames may come in any order: a frame that starts before a sample
+// an earlier frame has passed moves the cursor back (a bisection, O(log n)),
+// so every frame sees all of its samples.
+// No allocation, no printing.
 #ifndef CURVETOOLS_FRAMES_H
 #define CURVETOOLS_FRAMES_H
 
 #include <stdint.h>
 
-// One frame; *cursor is the shared sample cursor (0 <= *cursor < n on entry,
-// only ever increased).  Writes *result and returns true, or sets missing
-// and returns false when the frame lies outside the curve
-// (stop <= x[0] or start >= x[n-1]), leaving the cursor where it was.
+// One frame; *cursor is the shared sample cursor (0 <= *cursor < n on
+// entry).  On a frame inside the curve it becomes the first sample after
+// start (moved back when x[*cursor-1] > start, else only forward).
+// Writes *result and returns true, or sets missing and returns false when
+// the frame lies outside the curve (stop <= x[0] or start >= x[n-1]),
+// leaving the cursor where it was.
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
                  double stop, double missing, double *result);
 

@@ -53,7 +53,7 @@ FileVerdict CheckNetcdf(int fd, uint64_t length, CutFile *cut) {
         cut->needed = needed;
         return FileCut;
       case ExtentNotNetcdf:
-        return FileUnopenable;
+        return FileNotMinc;
       case ExtentBroken:
         return FileHeaderBroken;
       case ExtentShort:
@@ -64,29 +64,51 @@ FileVerdict CheckNetcdf(int fd, uint64_t length, CutFile *cut) {
   }
 }
 
+// The signatures of the compressors users keep MINC files in.
+bool IsCompressed(const unsigned char magic[6], size_t count) {
+  if (count >= 2 && magic[0] == 0x1f && (magic[1] == 0x8b || magic[1] == 0x9d)) return true;  // gzip, compress
+  if (count >= 3 && memcmp(magic, "BZh", 3) == 0) return true;
+  if (count >= 6 && memcmp(magic, "\xfd" "7zXZ\0", 6) == 0) return true;
+  return count >= 4 && memcmp(magic, "\x28\xb5\x2f\xfd", 4) == 0;  // zstd
+}
+
 }  // namespace
+
+FileVerdict CheckOpenFile(int fd, CutFile *cut, FileKind *kind) {
+  cut->length = cut->needed = 0;
+  *kind = KindUnknown;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) return FileUnopenable;
+  if (!S_ISREG(opened.st_mode)) return FileNotRegular;
+  uint64_t length = (uint64_t)opened.st_size;
+  unsigned char magic[6];
+  size_t count = length < sizeof magic ? (size_t)length : sizeof magic;
+  if (count == 0 || !ReadAt(fd, magic, count, 0)) return FileNotMinc;
+  if (count >= 4 && memcmp(magic, "CDF", 3) == 0) {
+    // CDF1 and CDF2 are what libminc writes; CDF5 it cannot open for writing.
+    if (magic[3] == 5) return FileNetcdf64Data;
+    *kind = KindNetcdf;
+    return CheckNetcdf(fd, length, cut);
+  }
+  if (IsHdf5(fd, length)) {
+    *kind = KindHdf5;
+    return FileFit;
+  }
+  return IsCompressed(magic, count) ? FileCompressed : FileNotMinc;
+}
 
 FileVerdict CheckFileForWriting(const char *path, CutFile *cut) {
   cut->length = cut->needed = 0;
   struct stat named;
   if (lstat(path, &named) != 0) return FileUnopenable;
   if (S_ISLNK(named.st_mode)) return FileIsLink;
-  if (!S_ISREG(named.st_mode)) return FileUnopenable;
+  if (!S_ISREG(named.st_mode)) return FileNotRegular;
   // No blocking on a file swapped for a pipe, no following a link put in
   // its place since the lstat.
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FileUnopenable;
-  struct stat opened;
-  FileVerdict verdict = FileUnopenable;
-  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0) {
-    uint64_t length = (uint64_t)opened.st_size;
-    unsigned char magic[4];
-    if (ReadAt(fd, magic, sizeof magic, 0) && memcmp(magic, "CDF", 3) == 0) {
-      verdict = CheckNetcdf(fd, length, cut);
-    } else if (IsHdf5(fd, length)) {
-      verdict = FileFit;
-    }
-  }
+  FileKind kind = KindUnknown;
+  FileVerdict verdict = CheckOpenFile(fd, cut, &kind);
   close(fd);
   return verdict;
 }

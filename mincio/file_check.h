@@ -1,13 +1,16 @@
-// What propstamp makes sure of before it lets libminc open a file for
-// writing: that the name is the file itself, that the file is a MINC file
-// (netCDF classic or HDF5), and for netCDF that it is as long as its header
-// says.  Each of these would otherwise let a write land elsewhere, turn a
-// file that is not MINC into one, or pad a cut file into a whole-looking one.
+// What propstamp makes sure of before it lets libminc write a file: that
+// the name is the file itself, that the file is a MINC file (netCDF
+// classic or HDF5) that libminc can write, and for netCDF that it is as
+// long as its header says.  Each of these would otherwise let a write land
+// elsewhere, turn a file that is not MINC into one, or pad a cut file into
+// a whole-looking one.
 //
-// CheckFileForWriting only reads; it prints nothing.  On FileCut, *cut tells
-// the file's length and the length its header asks for.  The check and
-// libminc's open are two steps on one name: a file swapped in between by
-// someone who can write the folder is not caught.
+// CheckOpenFile reads the file open on fd (any descriptor open for
+// reading; its offset is not used) and prints nothing; *kind tells the
+// layout found.  CheckFileForWriting does the same on a name: lstat first
+// (a link is refused, not followed), then one descriptor opened without
+// following links.  On FileCut, *cut tells the file's length and the
+// length its header asks for.  No state; any thread.
 #ifndef CURVETOOLS_FILE_CHECK_H
 #define CURVETOOLS_FILE_CHECK_H
 
@@ -15,10 +18,20 @@
 
 enum FileVerdict {
   FileFit = 0,
-  FileUnopenable,   // missing, unreadable, not a regular file, or not MINC
+  FileUnopenable,   // missing or unreadable (CheckFileForWriting only)
   FileIsLink,       // a symbolic link: the write would land on its target
+  FileNotRegular,   // a folder, a device, a pipe, ...
+  FileNotMinc,      // empty, or neither a netCDF classic nor an HDF5 signature
+  FileCompressed,   // gzip, bzip2, xz, zstd or compress data: uncompress it first
+  FileNetcdf64Data, // the 64-bit data netCDF layout (CDF5), which libminc cannot write
   FileHeaderBroken, // a netCDF header that is damaged or ends in the middle
   FileCut,          // a netCDF file shorter than its header says
+};
+
+enum FileKind {
+  KindUnknown = 0,
+  KindNetcdf,  // netCDF classic or 64-bit offset: MINC 1
+  KindHdf5,    // HDF5: MINC 2 (or HDF5 that is not MINC, which libminc finds out)
 };
 
 struct CutFile {
@@ -26,6 +39,7 @@ struct CutFile {
   uint64_t needed;  // bytes its header describes
 };
 
+FileVerdict CheckOpenFile(int fd, CutFile *cut, FileKind *kind);
 FileVerdict CheckFileForWriting(const char *path, CutFile *cut);
 
 #endif

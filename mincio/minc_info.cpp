@@ -4,30 +4,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <minc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <minc.h>
+#include "file_check.h"
 
 namespace {
-
-const unsigned char Hdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
-
-// 1 for a netCDF classic file, 2 for HDF5 (signature at 0, 512, 1024, ...),
-// 0 for anything else.
-int32_t FormatOfBytes(int fd, int64_t length) {
-  unsigned char head[8];
-  if (pread(fd, head, 4, 0) == 4 && memcmp(head, "CDF", 3) == 0 && (head[3] == 1 || head[3] == 2)) {
-    return MincFormat1;
-  }
-  for (int64_t at = 0; at + 8 <= length; at = at == 0 ? 512 : 2 * at) {
-    if (pread(fd, head, 8, at) != 8) return 0;
-    if (memcmp(head, Hdf5Signature, 8) == 0) return MincFormat2;
-  }
-  return 0;
-}
 
 void CopyName(char target[], const char *name) {
   strncpy(target, name, MincNameSize - 1);
@@ -106,7 +91,8 @@ MincStatus ReadFrames(int file, const char *path, int dimensionId, MincHeader *h
   }
   // A regularly sampled time has no time variable: start + k * step.
   if (!AxisValues(file, MItime, dimensionId, time.size, header->frameStarts)) {
-    for (int64_t k = 0; k < time.size; k++) header->frameStarts[k] = time.start + (double)k * time.step;
+    for (int64_t k = 0; k < time.size; k++)
+      header->frameStarts[k] = time.start + (double)k * time.step;
   }
   if (!AxisValues(file, MItime_width, dimensionId, time.size, header->frameLengths)) {
     for (int64_t k = 0; k < time.size; k++) header->frameLengths[k] = time.step;
@@ -157,7 +143,8 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
   if (ncinquire(file, nullptr, &variableCount, &globalCount, nullptr) < 0) {
     return MincFail(message, MincFailed, "%s: cannot read the list of variables", path);
   }
-  header->variables = (MincAttributeSet *)calloc((size_t)variableCount + 1, sizeof(MincAttributeSet));
+  header->variables =
+      (MincAttributeSet *)calloc((size_t)variableCount + 1, sizeof(MincAttributeSet));
   if (header->variables == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
   header->variableCount = 1;
   if (ReadAttributeSet(file, NC_GLOBAL, "", globalCount, &header->variables[0]) != MincOk) {
@@ -182,18 +169,38 @@ MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincM
   *format = 0;
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return MincFail(message, MincMissing, "%s: no such file", path);
+    if (errno == ENOENT || errno == ENOTDIR)
+      return MincFail(message, MincMissing, "%s: no such file", path);
     return MincFail(message, MincFailed, "%s: cannot open: %s", path, strerror(errno));
   }
-  struct stat info;
-  int32_t found = 0;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) found = FormatOfBytes(fd, (int64_t)info.st_size);
+  // The bytes first: libminc would expand a compressed file through the
+  // shell, and netCDF reads a cut file as a whole one with zeros for data.
+  CutFile cut;
+  FileKind kind = KindUnknown;
+  FileVerdict verdict = CheckOpenFile(fd, &cut, &kind);
   close(fd);
-  if (found == 0) return MincFail(message, MincNotMinc, "%s: not a MINC file", path);
+  switch (verdict) {
+    case FileFit:
+      break;
+    case FileCompressed:
+      return MincFail(message, MincNotMinc, "%s: not a MINC file (compressed: uncompress it first)",
+                      path);
+    case FileHeaderBroken:
+      return MincFail(message, MincNotMinc, "%s: not a MINC file (its netCDF header is damaged)",
+                      path);
+    case FileCut:
+      return MincFail(message, MincNotMinc,
+                      "%s: not a whole MINC file (%llu bytes, its header needs %llu)", path,
+                      (unsigned long long)cut.length, (unsigned long long)cut.needed);
+    default:
+      return MincFail(message, MincNotMinc, "%s: not a MINC file", path);
+  }
+  int32_t found = kind == KindNetcdf ? MincFormat1 : MincFormat2;
   // netCDF errors come back as results, neither printed nor fatal.
   ncopts = 0;
   int id = miopen(path, NC_NOWRITE);
-  if (id < 0) return MincFail(message, MincNotMinc, "%s: not a MINC file (libminc cannot open it)", path);
+  if (id < 0)
+    return MincFail(message, MincNotMinc, "%s: not a MINC file (libminc cannot open it)", path);
   *file = id;
   *format = found;
   return MincOk;
@@ -205,7 +212,8 @@ MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader
   header->format = format;
   header->timeIndex = -1;
   int image = ncvarid(file, MIimage);
-  if (image < 0) return MincFail(message, MincNotMinc, "%s: not a MINC image (no image variable)", path);
+  if (image < 0)
+    return MincFail(message, MincNotMinc, "%s: not a MINC image (no image variable)", path);
   nc_type type = 0;
   int dimensionCount = 0;
   int ids[MAX_VAR_DIMS];
@@ -213,8 +221,9 @@ MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader
     return MincFail(message, MincFailed, "%s: cannot read the image variable", path);
   }
   if (dimensionCount < 1 || dimensionCount > MincMaxDimensions) {
-    return MincFail(message, MincBadRequest, "%s: the image has %d dimensions (1 to %d can be read)",
-                    path, dimensionCount, (int)MincMaxDimensions);
+    return MincFail(message, MincBadRequest,
+                    "%s: the image has %d dimensions (1 to %d can be read)", path, dimensionCount,
+                    (int)MincMaxDimensions);
   }
   header->dimensionCount = dimensionCount;
   int timeId = -1;
@@ -247,9 +256,10 @@ MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader
   header->storedSigned = isSigned != 0;
   int scale = ncvarid(file, MIimagemax);
   int scaleDimensions = 0;
-  header->sliceScaled = scale >= 0 &&
-                        ncvarinq(file, scale, nullptr, nullptr, &scaleDimensions, nullptr, nullptr) >= 0 &&
-                        scaleDimensions > 0;
+  header->sliceScaled =
+      scale >= 0 &&
+      ncvarinq(file, scale, nullptr, nullptr, &scaleDimensions, nullptr, nullptr) >= 0 &&
+      scaleDimensions > 0;
   header->history = TextAttribute(file, NC_GLOBAL, MIhistory);
   if (header->history == nullptr) header->history = (char *)calloc(1, 1);
   if (header->history == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);

@@ -2,8 +2,11 @@
 // stored type and range, history and every attribute (minc_header.h).
 //
 // MincReadHeader opens path, fills *header (zero it or pass a fresh one; on
-// failure it is left empty) and closes the file.  Compressed files (.gz) are
-// refused as not MINC: libminc would expand them through the shell.
+// failure it is left empty) and closes the file.  Compressed files (.gz),
+// damaged netCDF headers and MINC 1 files shorter than their header says
+// are refused as not MINC (MincNotMinc) before libminc sees them: libminc
+// would expand a compressed file through the shell, and netCDF reads a cut
+// file as a whole one.
 //
 // MincOpenImageFile and MincFillHeader are the two steps of it, for readers
 // that keep the file open (minc_volume_read.h): the first opens path for

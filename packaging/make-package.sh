@@ -53,13 +53,13 @@ cp "$repo"/host/*.h "$root/src/host/"
 mkdir -p "$root/src/kernel/convolution"
 cp "$repo"/kernel/*.h "$repo"/kernel/*.cpp "$root/src/kernel/"
 cp "$repo"/kernel/convolution/*.h "$repo"/kernel/convolution/*.cpp "$root/src/kernel/convolution/"
-# The MINC library, for the MINC modules.
-mkdir -p "$root/src/mincio"
-cp "$repo"/mincio/*.h "$repo"/mincio/*.cpp "$root/src/mincio/"
 # The parallel loop and the batches that spanmean and convfit run on it.
 mkdir -p "$root/src/parallel/batch"
 cp "$repo"/parallel/*.h "$repo"/parallel/*.cpp "$root/src/parallel/"
 cp "$repo"/parallel/batch/*.h "$repo"/parallel/batch/*.cpp "$root/src/parallel/batch/"
+# The MINC library, for the MINC modules.
+mkdir -p "$root/src/mincio"
+cp "$repo"/mincio/*.h "$repo"/mincio/*.cpp "$root/src/mincio/"
 
 modules=()
 for dir in "$repo"/modules/*/; do

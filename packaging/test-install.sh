@@ -34,7 +34,7 @@ done
 if $with_propstamp; then
   propstamp=$prefix/bin/propstamp
   if [ -x "$propstamp" ]; then
-    "$propstamp" | grep -q "^propstamp <file name>" || fail "installed propstamp does not print its usage text"
+    "$propstamp" --help | grep -q "^propstamp .*<file name>" || fail "installed propstamp --help does not print its usage text"
   else
     fail "propstamp is not installed in bin/"
   fi

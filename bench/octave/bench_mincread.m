@@ -30,16 +30,16 @@ function bench_mincread (work, scale, repeats)
     file = fullfile (work, sprintf ("bench_%s.mnc", type{1}));
     mincwrite (file, vol, info, "DataType", type{1}, "Clobber", true);
     raw = fullfile (work, "bench_extracted.bin");
-    t_read = bench_time (@() mincread (file), repeats);
+    t_read = median (bench_time (@() mincread (file), repeats));
     ## load gives the stored values: for short, still to be scaled by hand.
-    t_load = bench_time (@() load (file), repeats);
+    t_load = median (bench_time (@() load (file), repeats));
     scaled = "–";
     if (strcmp (type{1}, "short"))
-      scaled = sprintf ("%.3f s", bench_time (@() load_scaled (file), repeats));
+      scaled = sprintf ("%.3f s", median (bench_time (@() load_scaled (file), repeats)));
     endif
     extract = sprintf ("mincextract -double '%s' > '%s'", file, raw);
-    t_extract = bench_time (@() system (extract), repeats);
-    t_fread = bench_time (@() extract_and_read (extract, raw), repeats);
+    t_extract = median (bench_time (@() system (extract), repeats));
+    t_fread = median (bench_time (@() extract_and_read (extract, raw), repeats));
     lines{end+1} = sprintf ("| %s | %.3f s | %.3f s | %s | %.3f s | %.3f s | %.2f× | %.2f× |", ...
                             merge (strcmp (type{1}, "short"), "short, slice-scaled", "float"), ...
                             t_read, t_load, scaled, t_extract, t_fread, t_load / t_read, t_fread / t_read);

@@ -1,5 +1,5 @@
 ## seconds = bench_time (fn, repeats, warm = true)
-## Median wall time of repeats calls of fn (a function handle of no
+## Wall times (a column, one per repeat) of repeats calls of fn (a function handle of no
 ## arguments that returns one value), measured with tic and toc; when warm
 ## is true, after one call that is not timed (it loads the module and warms
 ## the caches).
@@ -13,5 +13,5 @@ function seconds = bench_time (fn, repeats, warm = true)
     result = fn ();
     times(r) = toc (t0);
   endfor
-  seconds = median (times);
+  seconds = times;
 endfunction

@@ -2,8 +2,10 @@
 ## Times the Octave modules against Octave's own functions on the data that
 ## bench/python/make_data.py wrote into datadir, and appends "key<TAB>value"
 ## lines to outfile.  fast and slow are the numbers of repeats for cheap and
-## for expensive cases; every time is the median of its repeats.  A module
-## that is not on the path is left out.
+## for expensive cases.  A key recorded once per repeat appears once per
+## repeat, in order, so that the report can pair the values of one turn;
+## limits (bench_limits) are measured in this process, in turn with the
+## calls that they bound.  A module that is not on the path is left out.
 function run_octave_bench (datadir, outfile, fast, slow)
   out = fopen (outfile, "a");
   if (out < 0)
@@ -52,18 +54,39 @@ function bench_areasum (out, rd, sizes, fast)
   w = rd ("row_w");
   record (out, "octave.areasum.rows.seconds", bench_time (@() areasum (xr, y, w), fast));
   record (out, "octave.trapz.rows.seconds", bench_time (@() trapz (xr.', y .* w.', 2), fast));
+
+  # The memory read limit on the same matrix, in turn with each form: the
+  # seconds that the limit reports (its fastest pass), not the call's.
+  if (exist ("bench_limits") == 3)
+    for shape = {"cols", @() areasum(x, y); "rows", @() areasum(xr, y, w)}.'
+      ours = read = zeros (3 * fast, 1);
+      shape{2} ();
+      for r = 1:3 * fast
+        t0 = tic ();
+        shape{2} ();
+        ours(r) = toc (t0);
+        read(r) = bench_limits ("read", y);
+      endfor
+      record (out, sprintf ("octave.areasum.%s.paired_seconds", shape{1}), ours);
+      record (out, sprintf ("octave.read.%s.seconds", shape{1}), read);
+    endfor
+  endif
 endfunction
 
 function bench_spanmean (out, rd, fast)
   ts = rd ("span_ts");
   y = rd ("span_y");
-  fs = rd ("span_fs");
-  fl = rd ("span_fl");
   # spanmean and areasum in turn: their ratio is the target.
-  [s, a] = bench_time_pair (@() spanmean (ts, y, fs, fl), @() areasum (ts, y), 3 * fast);
-  record (out, "octave.spanmean.seconds", s);
-  record (out, "octave.areasum.span.seconds", a);
-  record (out, "octave.spanvec.seconds", bench_time (@() bench_frame_means (ts, y, fs, fl), fast));
+  for layout = {"even", "gaps"; "", "_gaps"}
+    [name, suffix] = layout{:};
+    fs = rd (["span_fs" suffix]);
+    fl = rd (["span_fl" suffix]);
+    [s, a] = bench_times_pair (@() spanmean (ts, y, fs, fl), @() areasum (ts, y), 3 * fast);
+    record (out, sprintf ("octave.spanmean.%s.seconds", name), s);
+    record (out, sprintf ("octave.areasum.span_%s.seconds", name), a);
+    record (out, sprintf ("octave.spanvec.%s.seconds", name),
+            bench_time (@() bench_frame_means (ts, y, fs, fl), fast));
+  endfor
   fs = rd ("span_fs_few");
   fl = rd ("span_fl_few");
   record (out, "octave.spanmean.few.seconds", bench_time (@() spanmean (ts, y, fs, fl), 3 * fast));
@@ -84,15 +107,41 @@ function bench_simplexfit (out, fast)
     record (out, sprintf ("octave.fminsearch.%s.evaluations", key), evals);
     record (out, sprintf ("octave.fminsearch.%s.seconds", key),
             bench_time (@() fminsearch (f, x0), 5 * fast));
-    # The function's own cost: a bare loop of calls in this host, in Octave
-    # (as fminsearch calls it) and from a module (as simplexfit does).
-    calls = 2000;
-    record (out, sprintf ("octave.bare.%s.seconds_per_call", key),
-            bench_time (@() bare_loop (f, x0, calls), fast) / calls);
-    if (exist ("bench_callloop") == 3)
-      record (out, sprintf ("octave.bare_mex.%s.seconds_per_call", key),
-              bench_time (@() bench_callloop (name, x0, calls), fast) / calls);
+
+    # The overhead beyond the function: a run forced to a large count of
+    # evaluations (tolerances that never hold), in turn with a bare loop of
+    # as many calls made the same way, so that the difference per
+    # evaluation is a number rather than noise.
+    calls = 20000;
+    opts = zeros (1, 14);
+    opts([2 3]) = -1;
+    opts(14) = calls;
+    [~, evals] = bench_counted (@() simplexfit (name, x0, opts));
+    record (out, sprintf ("octave.simplexfit_long.%s.evaluations", key), evals);
+    if (exist ("bench_limits") == 3)
+      # The engine alone on the same problem written in C: its own time per
+      # evaluation, the part of simplexfit's overhead that is not the host.
+      engine = zeros (fast, 1);
+      for r = 1:fast
+        [engine(r), engine_evals] = bench_limits ("simplex", key, x0, calls);
+        engine(r) /= engine_evals;
+      endfor
+      record (out, sprintf ("octave.engine.%s.seconds_per_eval", key), engine);
     endif
+    if (exist ("bench_callloop") == 3)
+      [fit, bare] = bench_times_pair (@() simplexfit (name, x0, opts),
+                                      @() bench_callloop (name, x0, evals), fast);
+      record (out, sprintf ("octave.simplexfit_long.%s.seconds", key), fit);
+      record (out, sprintf ("octave.bare_mex_long.%s.seconds", key), bare);
+    endif
+    fopts = optimset ("MaxFunEvals", calls, "MaxIter", calls, "TolX", -1, "TolFun", -1,
+                      "Display", "off");
+    [~, evals] = bench_counted (@() fminsearch (f, x0, fopts));
+    record (out, sprintf ("octave.fminsearch_long.%s.evaluations", key), evals);
+    [fit, bare] = bench_times_pair (@() fminsearch (f, x0, fopts),
+                                    @() bare_loop (f, x0, evals), fast);
+    record (out, sprintf ("octave.fminsearch_long.%s.seconds", key), fit);
+    record (out, sprintf ("octave.bare_long.%s.seconds", key), bare);
   endfor
 endfunction
 
@@ -104,10 +153,7 @@ function s = bare_loop (f, x, calls)
 endfunction
 
 function bench_convfit (out, rd, sizes, fast, slow)
-  # fminsearch gets the same cap and tolerances so small that it runs to the
-  # cap: the rate per evaluation is then measured over the whole cap.
-  opts = optimset ("MaxFunEvals", 600, "MaxIter", 600, "TolX", 1e-12, "TolFun", 1e-12,
-                   "Display", "off");
+  limits = exist ("bench_limits") == 3;
   for n = sizes.conv
     pre = sprintf ("conv%d_", n);
     t = rd ([pre "t"]);
@@ -117,22 +163,70 @@ function bench_convfit (out, rd, sizes, fast, slow)
     fl = rd ([pre "fl"]);
     x0 = rd ([pre "x0"]).';
     p = convfit (x0, b, t, y, fs, fl);
-    record (out, sprintf ("octave.convfit.%d.seconds", n),
-            bench_time (@() convfit (x0, b, t, y, fs, fl), fast));
-    for k = 1:numel (p)
-      record (out, sprintf ("octave.convfit.%d.p%d", n, k - 1), p(k));
+    record (out, sprintf ("octave.convfit.%d.p", n), p);
+    if (! limits)
+      continue;
+    endif
+    # The evaluations and the cost of the same fits, from the kernel library
+    # that the module runs; the direct one's point must be the module's.
+    recursive = struct ("Convolution", "recursive");
+    [evals, cost, best] = bench_limits ("fit", x0, b, t, y, fs, fl);
+    record (out, sprintf ("octave.convfit.%d.evaluations", n), evals);
+    record (out, sprintf ("octave.convfit.%d.cost", n), cost);
+    record (out, sprintf ("octave.convfit.%d.kernel_p", n), best);
+    [evals_r, cost_r] = bench_limits ("fit", x0, b, t, y, fs, fl, 1);
+    record (out, sprintf ("octave.convfit_recursive.%d.evaluations", n), evals_r);
+    record (out, sprintf ("octave.convfit_recursive.%d.cost", n), cost_r);
+    # The peers stop as soon as they reach convfit's cost (the higher of its
+    # two options'): a full fit to the same minimum.  The plain one averages with interp1 and cumtrapz; the
+    # strong one with frame weights built once (not timed: a fit's set-up).
+    W = bench_frame_weights (t, fs, fl);
+    target = max (cost, cost_r) * (1 + 1e-9);
+    peers = {"fminsearch_conv", @(q) bench_conv_cost(q, t, b, y, fs, fl);
+             "fminsearch_conv_weights", @(q) bench_conv_cost_weights(q, t, b, y, W)};
+    for k = 1:rows (peers)
+      record (out, sprintf ("octave.%s.%d.cost_at_convfit", peers{k, 1}, n), peers{k, 2} (p));
     endfor
-    cost = @(q) bench_conv_cost (q, t, b, y, fs, fl);
-    # The counting run warms up for the timed ones.
-    [~, ~, ~, info] = fminsearch (cost, x0, opts);
-    record (out, sprintf ("octave.fminsearch_conv.%d.evaluations", n), info.funcCount);
-    record (out, sprintf ("octave.fminsearch_conv.%d.seconds", n),
-            bench_time (@() fminsearch (cost, x0, opts), slow, false));
+    repeats = ifelse_ (n <= 1000, fast, slow);
+    convfit (x0, b, t, y, fs, fl);
+    convfit (x0, b, t, y, fs, fl, recursive);
+    # A fit is deterministic: a peer that falls short of the target once
+    # does every time, and is not run again.
+    short = false (rows (peers), 1);
+    for r = 1:repeats
+      t0 = tic ();
+      convfit (x0, b, t, y, fs, fl);
+      record (out, sprintf ("octave.convfit.%d.seconds", n), toc (t0));
+      t0 = tic ();
+      convfit (x0, b, t, y, fs, fl, recursive);
+      record (out, sprintf ("octave.convfit_recursive.%d.seconds", n), toc (t0));
+      record (out, sprintf ("octave.limit_terms.%d.rate", n), bench_limits ("terms", 0.005));
+      record (out, sprintf ("octave.convolve.%d.rate", n), bench_limits ("convolve", b, t, 0.005));
+      record (out, sprintf ("octave.muladd.%d.rate", n), bench_limits ("muladd", n, 0.005));
+      for k = find (! short).'
+        [s, e, c] = bench_fit_to (peers{k, 2}, x0, target, ifelse_ (n <= 1000, 5000, 1500));
+        short(k) = c > target;
+        record (out, sprintf ("octave.%s.%d.seconds", peers{k, 1}, n), s);
+        record (out, sprintf ("octave.%s.%d.evaluations", peers{k, 1}, n), e);
+        record (out, sprintf ("octave.%s.%d.cost", peers{k, 1}, n), c);
+      endfor
+    endfor
   endfor
 endfunction
 
+function v = ifelse_ (condition, a, b)
+  if (condition)
+    v = a;
+  else
+    v = b;
+  endif
+endfunction
+
+## One line per value: a vector of per-repeat values gives one line each.
 function record (out, key, value)
-  fprintf (out, "%s\t%.17g\n", key, value);
+  for v = value(:).'
+    fprintf (out, "%s\t%.17g\n", key, v);
+  endfor
 endfunction
 
 function v = read_doubles (datadir, name)

@@ -10,7 +10,7 @@ from curves import conv_model, frame_means
 
 SIZES = {
     "full": dict(vec=10_000_000, rows=10_000, cols=1_000, span=1_000_000, frames=100_000,
-                 conv=(250, 1000, 4000), convframes=30, values=100_000, cmdvalues=10_000),
+                 conv=(250, 1000, 3000, 10000), convframes=30, values=100_000, cmdvalues=10_000),
     "tiny": dict(vec=10_000, rows=200, cols=50, span=10_000, frames=1_000,
                  conv=(60, 120, 240), convframes=30, values=1_000, cmdvalues=500),
 }
@@ -47,6 +47,15 @@ def main():
     write(folder, "span_y", rng.standard_normal(n))
     write(folder, "span_fs", ts[0] + np.arange(frames) * length)
     write(folder, "span_fl", np.full(frames, length))
+    # Irregular frames with gaps: lengths from 0.2 to 1.8 times the mean,
+    # half of them followed by a gap of up to one mean length, scaled to
+    # cover the curve; a frame's samples and the gaps between frames then
+    # vary from one frame to the next.
+    spans = rng.uniform(0.2, 1.8, frames)
+    gaps = np.where(rng.uniform(0, 1, frames) < 0.5, 0.0, rng.uniform(0, 1, frames))
+    scale = (ts[-1] - ts[0]) / np.sum(spans + gaps) * (1 - 1e-9)
+    write(folder, "span_fs_gaps", ts[0] + np.concatenate(([0.0], np.cumsum((spans + gaps)[:-1]))) * scale)
+    write(folder, "span_fl_gaps", spans * scale)
     # The same samples in a hundred times fewer frames: the cost of a frame.
     few = frames // 100
     length = (ts[-1] - ts[0]) / few * (1 - 1e-9)

@@ -9,8 +9,8 @@
 // The record borrows the caller's arrays; nothing in it is written or
 // freed.  The caller guarantees (ConvCheckCounts tells): sampleCount >= 2,
 // inputSamples holds sampleCount values, frameStarts and frameLengths
-// frameCount values, measuredCount <= frameCount, frame starts ascending,
-// and a point of at least three coordinates.
+// frameCount values, measuredCount <= frameCount, and a point of at least
+// three coordinates.  Frames may come in any order (frames.h).
 #ifndef CURVETOOLS_CONV_MODEL_H
 #define CURVETOOLS_CONV_MODEL_H
 

@@ -47,7 +47,7 @@
 %     times     sample times, ascending and equally spaced, at least two
 %     measured  measured frame values, at most one for each frame; or a
 %               frames-by-curves matrix, one column per curve
-%     starts    frame start times, in ascending order
+%     starts    frame start times, in any order
 %     lengths   frame lengths, one for each frame start
 %     options   [] (every default) or a struct as optimset makes it; an
 %               empty field is the default, and so is a NaN tolerance or

@@ -20,7 +20,7 @@
 %   Arguments (real double arrays):
 %     ts        column of the n sample times, in ascending order
 %     y         column of the n sample values, or n-by-curves
-%     fstart    vector (row or column) of the frame starts, in ascending order
+%     fstart    vector (row or column) of the frame starts, in any order
 %     flengths  vector of the frame lengths, as long as fstart
 %
 %   Result:
@@ -33,10 +33,9 @@
 %   Units: ts, fstart and flengths must be in one unit of time (all in
 %   minutes, say); a mean is in the unit of y.
 %
-%   The samples are walked with one cursor that only moves forward: a frame
-%   that starts before the start of an earlier frame does not see the
-%   samples that the earlier frame has passed.  Neither the order of ts nor
-%   that of fstart is tested.
+%   Frames in ascending order of start cost one pass over the samples; a
+%   frame that starts before an earlier one costs a search more, and sees
+%   all of its samples all the same.  The order of ts is not tested.
 %
 %   Errors, each after the usage text:
 %     not four inputs       "Incorrect number of input arguments"

@@ -22,7 +22,7 @@ struct SpanBatch {
   const double *values;       // sampleCount x curveCount
   int32_t curveCount;         // >= 0
   int32_t frameCount;         // >= 0
-  const double *frameStarts;  // frameCount, ascending
+  const double *frameStarts;  // frameCount, in any order (frames.h)
   const double *frameLengths;  // frameCount
   double missing;             // the quiet NaN of a frame outside the curve
   double *means;              // frameCount x curveCount, written

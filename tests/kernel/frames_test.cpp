@@ -1,5 +1,5 @@
 // IntOneFrame and IntAllFrames: the frame cases (ends dropped, zero width,
-// frames out of order, NaN bounds), the cursor, frames with many samples,
+// frames out of order, NaN bounds), the cursor and its moves back, frames with many samples,
 // and bit-for-bit agreement with the trapezoid rule over an explicit point
 // list built by linear searches.
 #include <gtest/gtest.h>
@@ -58,7 +58,16 @@ TEST(IntAllFrames, Cases) {
       {"zero length inside gives NaN", x4, y4, {1.5}, {0}, {kAnyNaN}},
       {"sample on an end is not an inner point", x4, y4, {0}, {2}, {1}},
       {"ascending list", x4, y4, {0, 1, 2}, {1, 1, 1}, {1, 1, 0}},
-      {"frame behind the cursor skips its samples", x4, y4, {2, 0}, {1, 2}, {0, 0}},
+      {"frame behind the cursor moves it back", x4, y4, {2, 0}, {1, 2}, {0, 1}},
+      // Regression: the later frame used to skip the samples 2 and 3 that
+      // the earlier frame had passed, and gave 8.5.
+      {"frames out of order each see their samples",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100},
+       {6, 1, 4.5, 0.5},
+       {3, 3, 1, 1},
+       {171.5 / 3.0, 21.5 / 3.0, (0.5 * (20.5 + 25) * 0.5 + 0.5 * (25 + 30.5) * 0.5) / 1.0,
+        (0.5 * (0.5 + 1) * 0.5 + 0.5 * (1 + 2.5) * 0.5) / 1.0}},
       {"stop before start, no inner samples", x4, y4, {2.5}, {-1.5}, {1}},
       {"one sample inside gives NaN", {5}, {7}, {4}, {2}, {kAnyNaN}},
       {"one sample, start on it", {5}, {7}, {5}, {1}, {kMissing}},
@@ -147,9 +156,9 @@ TEST(IntOneFrame, CursorAndReturnedValue) {
       {"start before the curve", -1, 0.5, true, 0},
       {"start on a sample moves past it", 1, 2.5, true, 2},
       {"outside frame leaves it", -5, -1, false, 2},
-      {"frame behind it leaves it", 0.5, 1, true, 2},
-      {"NaN start leaves it", kNaN, 2, true, 2},
-      {"start after the last sample", 3, 4, false, 2},
+      {"frame behind it moves it back", 0.5, 1, true, 1},
+      {"NaN start leaves it", kNaN, 2, true, 1},
+      {"start after the last sample", 3, 4, false, 1},
       {"start just before the last sample", 2.9, 4, true, 3},
   };
   int32_t cursor = 0;
@@ -184,6 +193,8 @@ bool ReferenceOneFrame(const double x[], const double y[], int32_t n, int32_t *c
     *result = MissingValue;
     return false;
   }
+  // A start before a sample already passed restarts the scan.
+  if (*cursor > 0 && start < x[*cursor - 1]) *cursor = 0;
   while (start >= x[*cursor]) *cursor = *cursor + 1;
   int32_t last;
   if (stop > x[n - 1]) {

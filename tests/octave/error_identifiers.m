@@ -1,12 +1,14 @@
 ## status = error_identifiers (modules_dir)
-## Triggers every error of areasum, spanmean, simplexfit and convfit in
-## octave-cli and checks its identifier, as MException and lasterror show
+## Triggers every error of areasum, spanmean, simplexfit, convfit and, when
+## they are built, mincinfo, mincread and mincwrite in octave-cli (on small
+## files in a temporary folder) and checks its identifier, as MException and lasterror show
 ## it.  The identifiers to cover are read from the modules' error tables
 ## (modules_dir/*/*_errors.h): one that no case below triggers, and is not
 ## among the few tested elsewhere, fails the test as well.  Returns 0 when
 ## every case passed and every identifier was covered.
 function status = error_identifiers (modules_dir)
   d = "1:3, 0:2, 8.5, 0, 2";  # a small valid convfit call's data
+  minc_files = cell (1, 6);
   cases = {
     ## areasum
     "curvetools:areasum:wrongArgumentCount",      "areasum (1)"
@@ -82,6 +84,11 @@ function status = error_identifiers (modules_dir)
     "curvetools:convfit:startRowsNotCurves",      "convfit (ones (2, 3), 1:3, 0:2, ones (2, 3), [0 1], [2 1])"
     "curvetools:convfit:badThreadsVariable",      "with_threads_variable ('0', @() convfit ([1 2 3], 1:3, 0:2, ones (2, 3), [0 1], [2 1]))"
   };
+  if (exist ("mincwrite") == 3)
+    [minc_cases, folder, minc_files] = minc_cases_and_files ();
+    cleanup = onCleanup (@() confirm_recursive_rmdir (false, "local") || rmdir (folder, "s"));
+    cases = [cases; minc_cases];
+  endif
   ## Tested elsewhere, with the reason.
   elsewhere = {
     "curvetools:simplexfit:interrupted", "Ctrl-C: tests/octave/interrupt_check.sh"
@@ -94,12 +101,22 @@ function status = error_identifiers (modules_dir)
     ## returns only on success (a failing function ends the call with its
     ## own message), so no host here gives a non-zero status.
     "curvetools:simplexfit:functionFailed", "a non-zero mexCallMATLAB status"
+    ## Failures of the library or the system after the checks passed; the
+    ## MINC library's own tests provoke them where they can.
+    "curvetools:mincinfo:readFailed",   "libminc failing on a file that it opened"
+    "curvetools:mincread:readFailed",   "libminc failing on a file that it opened"
+    ## Octave's mxCalloc raises its own out-of-memory error instead of
+    ## returning null; the embedded host's allocation limit reaches them.
+    "curvetools:mincread:outOfMemory",  "a null mxCalloc"
+    "curvetools:mincwrite:outOfMemory", "a null mxCalloc"
   };
 
   status = 0;
   passed = 0;
   for k = 1:rows (cases)
     [expected, code] = cases{k, :};
+    ## The MINC cases name their files through these.
+    [dynamic, still, notes, nine, target, info] = deal (minc_files{:});
     lasterror ("reset");
     got = "(no error)";
     shown = "";
@@ -137,6 +154,74 @@ function status = error_identifiers (modules_dir)
   endfor
   printf ("%d of %d identifiers raised as expected, %d tested elsewhere, %d not covered\n", ...
           passed, rows (cases), rows (elsewhere), numel (missing));
+endfunction
+
+## The MINC functions' cases, and the files they use in a new temporary
+## folder: a dynamic image, a static one, a text file, an image of nine
+## dimensions (made with ncgen), the name of a file to write, an info.
+function [cases, folder, files] = minc_cases_and_files ()
+  folder = tempname ();
+  mkdir (folder);
+  dynamic = fullfile (folder, "dynamic.mnc");
+  still = fullfile (folder, "static.mnc");
+  notes = fullfile (folder, "notes.mnc");
+  nine = fullfile (folder, "nine.mnc");
+  target = fullfile (folder, "new.mnc");
+  info = struct ("DimensionNames", {{"xspace", "yspace", "zspace", "time"}}, ...
+                 "Starts", [0 0 0 0], "Steps", [1 1 1 60]);
+  mincwrite (dynamic, zeros (4, 3, 2, 5), info);
+  mincwrite (still, zeros (4, 3, 2), "Like", dynamic);
+  fid = fopen (notes, "w"); fputs (fid, "not an image\n"); fclose (fid);
+  cdl = fullfile (folder, "nine.cdl");
+  fid = fopen (cdl, "w");
+  fputs (fid, ["netcdf nine {\ndimensions:\n a = 1 ; b = 1 ; c = 1 ; d = 1 ; e = 1 ; f = 1 ; " ...
+               "g = 1 ; h = 1 ; i = 2 ;\nvariables:\n double image(a, b, c, d, e, f, g, h, i) ;\n}\n"]);
+  fclose (fid);
+  [status, out] = system (sprintf ("ncgen -o '%s' '%s'", nine, cdl));
+  if (status != 0)
+    error ("ncgen failed: %s", out);
+  endif
+  files = {dynamic, still, notes, nine, target, info};
+  cases = {
+    ## mincinfo
+    "curvetools:mincinfo:wrongArgumentCount",  "mincinfo ()"
+    "curvetools:mincinfo:fileName",            "mincinfo (3)"
+    "curvetools:mincinfo:missingFile",         "mincinfo ([dynamic '.none'])"
+    "curvetools:mincinfo:notMinc",             "mincinfo (notes)"
+    "curvetools:mincinfo:unsupported",         "mincinfo (nine)"
+    ## mincread
+    "curvetools:mincread:wrongArgumentCount",  "mincread ()"
+    "curvetools:mincread:fileName",            "mincread (struct ('Name', 1))"
+    "curvetools:mincread:optionPairs",         "mincread (dynamic, 'Frames')"
+    "curvetools:mincread:unknownOption",       "mincread (dynamic, 'Slab', 1)"
+    "curvetools:mincread:badFrames",           "mincread (dynamic, 'Frames', 1.5)"
+    "curvetools:mincread:badBlock",            "mincread (dynamic, 'Start', [1 1 1])"
+    "curvetools:mincread:framesAndBlock",      "mincread (dynamic, 'Frames', 1, 'Count', [1 1 1 1])"
+    "curvetools:mincread:noTime",              "mincread (still, 'Frames', 1)"
+    "curvetools:mincread:frameOutside",        "mincread (dynamic, 'Frames', 6)"
+    "curvetools:mincread:blockOutside",        "mincread (dynamic, 'Start', [6 1 1 1])"
+    "curvetools:mincread:missingFile",         "mincread ([dynamic '.none'])"
+    "curvetools:mincread:notMinc",             "mincread (notes)"
+    "curvetools:mincread:unsupported",         "mincread (nine)"
+    ## mincwrite
+    "curvetools:mincwrite:wrongArgumentCount", "mincwrite (target, 1)"
+    "curvetools:mincwrite:fileName",           "mincwrite (3, 1, info)"
+    "curvetools:mincwrite:volumeClass",        "mincwrite (target, int16 (1), info)"
+    "curvetools:mincwrite:optionPairs",        "mincwrite (target, 1, info, 'Format')"
+    "curvetools:mincwrite:unknownOption",      "mincwrite (target, 1, info, 'Quality', 1)"
+    "curvetools:mincwrite:noTemplate",         "mincwrite (target, 1, 'Format', 'MINC1')"
+    "curvetools:mincwrite:badTemplate",        "mincwrite (target, 1, 'Like', 3)"
+    "curvetools:mincwrite:badInfo",            "mincwrite (target, 1, struct ('Starts', 0))"
+    "curvetools:mincwrite:badFormat",          "mincwrite (target, 1, info, 'Format', 'MINC3')"
+    "curvetools:mincwrite:badDataType",        "mincwrite (target, 1, info, 'DataType', 'byte')"
+    "curvetools:mincwrite:badClobber",         "mincwrite (target, 1, info, 'Clobber', 2)"
+    "curvetools:mincwrite:sizeMismatch",       "mincwrite (target, zeros (5, 3, 2), 'Like', dynamic)"
+    "curvetools:mincwrite:missingFile",        "mincwrite (target, 1, 'Like', [dynamic '.none'])"
+    "curvetools:mincwrite:notMinc",            "mincwrite (target, 1, 'Like', notes)"
+    "curvetools:mincwrite:fileExists",         "mincwrite (dynamic, zeros (4, 3, 2, 5), info)"
+    "curvetools:mincwrite:badRequest",         "mincwrite (target, NaN (4, 3, 2, 5), info, 'DataType', 'short')"
+    "curvetools:mincwrite:writeFailed",        "mincwrite (fullfile (target, 'inside.mnc'), zeros (4, 3, 2, 5), info)"
+  };
 endfunction
 
 ## spanmean calls the host's NaN by name: a NaN of the user's that gives a

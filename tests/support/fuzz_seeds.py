@@ -106,6 +106,8 @@ def spanmean():
         "no_inputs": bytes([0x20]),
         "row_curve": call([row([0, 1, 2]), row([1, 2, 3]), row([0]), row([1])]),
         "sparse_start": call(curve + [of_kind(1, 1, 2), row([1, 1])]),
+        "batch": call([column([0, 1, 2]), matrix(3, 3, [3, 8, 15, 1, 1, 1, NAN, 0, 2]),
+                       row([0, 2]), column([2, 1])]),
     })
 
 
@@ -168,6 +170,13 @@ def convfit():
                                                                    [0], [5])[1:]),
         "int_measured": call(args([1, 1, 1], inputs, times, [], [], [])[:3]
                              + [of_kind(2, 1, 2, 300), row([0], 300), row([1], 300)]),
+        "batch": call(args([0.1, 0.1, 0.1], inputs, times, [], [0, 10, 20, 35], [10, 10, 15, 20])[:3]
+                      + [matrix(4, 3, [10, 20, 18, 12, 5, 9, 8, 6, NAN, 1, 2, 3], 300)]
+                      + args([], [], [], [], [0, 10, 20, 35], [10, 10, 15, 20])[4:]),
+        "batch_start_per_curve": call([matrix(3, 3, [0.1, 0.2, 0.3, 0.1, 0.1, 0.1, 0, 0.05, 0.1], 5)]
+                                      + args([], inputs, times, [], [], [])[1:3]
+                                      + [matrix(2, 3, [10, 20, 5, 9, 1, 2], 300)]
+                                      + args([], [], [], [], [0, 20], [20, 35])[4:]),
     })
 
 

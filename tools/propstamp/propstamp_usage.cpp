@@ -1,9 +1,8 @@
 #include "propstamp_usage.h"
 
-#include <stdio.h>
-
-void PrintPropstampUsage(void) {
-  printf("\nUsage: \n");
-  printf("%s <file name> <var name> ", "propstamp");
-  printf("<att name> <att type> <data>\n\n");
+void PrintPropstampUsage(FILE *out) {
+  fprintf(out, "\nUsage: \n");
+  fprintf(out, "%s [--in-place] [--wait=SECONDS] <file name> <var name> ", "propstamp");
+  fprintf(out, "<att name> <att type> <data>\n");
+  fprintf(out, "%s --help | --version\n\n", "propstamp");
 }

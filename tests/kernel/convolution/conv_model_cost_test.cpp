@@ -1,6 +1,7 @@
 // ConvModelCost: the worked model curves through their frame means, the
-// clamp of the third coordinate, missing frames, absolute times, the
-// impulse, and the scratch that the caller lends to every evaluation.
+// clamp of the third coordinate, missing frames, frames out of order,
+// absolute times, the impulse, and the scratch that the caller lends to
+// every evaluation.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -122,6 +123,9 @@ TEST(ConvModelCost, Cases) {
        {1, kLn2, 0}},
       // p2 alone: the input curve itself, mean of 1, 2, 3 over 0..2 is 2.
       {"p2 weighs the input", Worked({2.5 * 2}), {0, 0, 2.5}, 0, 0, {0, 0, 2.5}},
+      // Regression: the frame over 0..2 given after the one over 1..2 used to
+      // skip the sample at 1 and average 9, costing 0.25.
+      {"frames out of order", Worked({11.5, 8.5}, {1, 0}, {1, 2}), {2, 0, 1}, 0, 0, {2, 0, 1}},
   };
   for (const CostCase &c : table) {
     std::vector<double> point = c.point;

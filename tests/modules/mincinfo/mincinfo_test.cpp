@@ -85,6 +85,12 @@ TEST(Mincinfo, RejectsWrongCalls) {
   std::string compressed = folder.Path("image.mnc.gz");
   { std::ofstream(text) << "not an image\n"; }
   { std::ofstream(compressed) << "\x1f\x8b\x08"; }
+  // A MINC 1 file cut in its data: netCDF would read it as a whole one,
+  // with zeros for what is missing.
+  std::string cut = folder.Path("cut.mnc");
+  minctest::WriteFile(cut, minctest::TestValues(120), 4, MincStoreDouble, MincFormat1);
+  std::string whole = minctest::Bytes(cut);
+  { std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 200); }
   std::vector<moduletest::ErrorCase> usageCases = {
       {"no input", [] { return Args(); }, "Incorrect number of arguments."},
       {"two inputs", [] { return Args(ehost::Text("a.mnc"), ehost::Text("b.mnc")); },
@@ -96,7 +102,10 @@ TEST(Mincinfo, RejectsWrongCalls) {
   };
   moduletest::ExpectRejected("mincinfo", usageCases, kUsage);
   std::string missingMessage = missing + ": no such file", textMessage = text + ": not a MINC file",
-              compressedMessage = compressed + ": not a MINC file",
+              compressedMessage =
+                  compressed + ": not a MINC file (compressed: uncompress it first)",
+              cutMessage = cut + ": not a whole MINC file (" + std::to_string(whole.size() - 200) +
+                           " bytes, its header needs " + std::to_string(whole.size()) + ")",
               folderMessage = folder.path + ": not a MINC file";
   std::vector<moduletest::ErrorCase> fileCases = {
       {"a missing file", [=] { return Args(ehost::Text(missing)); }, missingMessage.c_str()},
@@ -104,6 +113,7 @@ TEST(Mincinfo, RejectsWrongCalls) {
       {"a compressed file", [=] { return Args(ehost::Text(compressed)); },
        compressedMessage.c_str()},
       {"a folder", [path = folder.path] { return Args(ehost::Text(path)); }, folderMessage.c_str()},
+      {"a MINC 1 file cut short", [=] { return Args(ehost::Text(cut)); }, cutMessage.c_str()},
   };
   moduletest::ExpectRejected("mincinfo", fileCases, "");
   EXPECT_EQ(CallBuilt("mincinfo", Args(ehost::Text(missing))).errorId,

@@ -7,7 +7,11 @@
 %!assert (spanmean ([0; 1; 2], [3; 8; 15], [0; 2], [2 1]), [8.5; NaN])
 %!assert (spanmean ([0; 2], [0; 4], [-2 1 -2], [4 5 2]), [2; 3; NaN])
 %!assert (spanmean ([0; 1; 2; 3], [0; 2; 0; 0], [-1 3 1.5], [10 1 0]), [2/3; NaN; NaN])
-%!assert (spanmean ([0; 1; 2; 3], [0; 2; 0; 0], [2 0], [1 2]), [0; 0])
+%!assert (spanmean ([0; 1; 2; 3], [0; 2; 0; 0], [2 0], [1 2]), [0; 1])
+
+## Regression: a frame that starts before samples an earlier frame passed
+## used to skip them (8.5 here, not 43/6).
+%!assert (spanmean ((0:10)', ((0:10) .^ 2)', [6 1], [3 3]), [343/6; 43/6], 1e-14)
 %!assert (spanmean ([0; 1; 2; 3], [0; 2; 0; 0], 2.5, -1.5), 1)
 %!assert (spanmean (5, 7, [3 4 5], [1 2 1]), [NaN; NaN; NaN])
 %!assert (spanmean (zeros (0, 1), zeros (0, 1), [0 1], [1 1]), [NaN; NaN])

@@ -23,6 +23,8 @@ using testfolder::Bytes;
 using testfolder::Folder;
 using testfolder::WriteBytes;
 
+const char kPlainCdl[] = "netcdf plain { dimensions: d = 2 ; variables: int v(d) ; data: v = 1, 2 ; }\n";
+const char kImageCdl[] = "netcdf image { dimensions: d = 2 ; variables: int image(d) ; data: image = 1, 2 ; }\n";
 const int kAnyFailure = -1;  // any non-zero status will do
 const std::vector<int> kImage = {1, 2, 3, 4, 5, 6};
 
@@ -60,18 +62,41 @@ std::function<void(std::string &)> FlipXspaceLength() {
   };
 }
 
+// f.mnc made in the folder by a format's own tool from the text in the
+// file "input": ncgen for the netCDF layouts libminc never writes, h5import
+// for a plain HDF5 file.
+std::string ToolMadeFile(const Folder &folder, const std::vector<std::string> &command, const char *input) {
+  WriteBytes(folder.Path("input"), input);
+  programrun::Options options;
+  options.folder = folder.path();
+  Outcome made = programrun::RunProgram(command, options);
+  EXPECT_EQ(made.status, 0) << command[0] << ": " << made.err;
+  fs::remove(folder.Path("input"));
+  return "f.mnc";
+}
+
+std::function<std::string(const Folder &, Format)> Ncgen(const char *kind, const char *cdl) {
+  return [kind, cdl](const Folder &folder, Format) {
+    return ToolMadeFile(folder, {PROPSTAMP_NCGEN, "-k", kind, "-o", "f.mnc", "input"}, cdl);
+  };
+}
+
 struct HostileCase {
   const char *name;
   std::vector<Format> formats;
   std::function<std::string(const Folder &, Format)> prepare;  // the name to pass
   int status;
-  const char *message;  // the program's own line; "" when it must print none
+  const char *message;  // the program's own line; nullptr when any one line will do
 };
 
 TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
   const std::vector<Format> minc1 = {Format::Minc1}, minc2 = {Format::Minc2};
   const std::vector<Format> both = {Format::Minc1, Format::Minc2};
   const char *cutHeader = "propstamp: f.mnc: the netCDF header is damaged or cut short; not written";
+  const char *notMinc = "propstamp: f.mnc: not a MINC file (neither netCDF nor HDF5)";
+  const char *unopenable = "propstamp: f.mnc: the MINC library cannot open it: damaged, or not a MINC file; not written";
+  const char *notMincNetcdf = "propstamp: f.mnc: a netCDF file, but not MINC (no image variable); not written";
+  const char *notMincHdf5 = "propstamp: f.mnc: an HDF5 file, but not MINC 2 (no MINC image); not written";
   auto spoilt = [](std::function<void(std::string &)> spoil) {
     return [spoil](const Folder &folder, Format format) { return SpoiltFile(folder, format, spoil); };
   };
@@ -81,22 +106,40 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
          WriteBytes(folder.Path("f.mnc"), "");
          return std::string("f.mnc");
        },
-       255, ""},
-      {"cut inside the signature", minc1, spoilt(KeepFirst(3)), 255, ""},
+       255, notMinc},
+      {"cut inside the signature", minc1, spoilt(KeepFirst(3)), 255, notMinc},
       {"netCDF cut after the signature", minc1, spoilt(KeepFirst(4)), 255, cutHeader},
       {"netCDF cut in the header", minc1, spoilt(KeepFirst(200)), 255, cutHeader},
       {"netCDF cut in the data", minc1, spoilt(DropLast(2)), 255, nullptr},
       {"netCDF missing its last byte", minc1, spoilt(DropLast(1)), 255, nullptr},
-      {"netCDF signature flipped", minc1, spoilt(FlipByte(0)), 255, ""},
-      {"netCDF version flipped", minc1, spoilt(FlipByte(3)), 255, ""},
+      {"netCDF signature flipped", minc1, spoilt(FlipByte(0)), 255, notMinc},
+      {"netCDF version flipped", minc1, spoilt(FlipByte(3)), 255, notMinc},
       {"netCDF dimension tag flipped", minc1, spoilt(FlipByte(11)), 255, cutHeader},
       {"netCDF dimension grown past the end", minc1, spoilt(FlipXspaceLength()), 255, nullptr},
-      {"HDF5 cut in the superblock", minc2, spoilt(KeepFirst(40)), 255, ""},
-      {"HDF5 cut in the header", minc2, spoilt(KeepFirst(2000)), 255, ""},
-      {"HDF5 cut in the data", minc2, spoilt(DropLast(16)), 255, ""},
-      {"HDF5 signature flipped", minc2, spoilt(FlipByte(1)), 255, ""},
-      {"HDF5 superblock flipped", minc2, spoilt(FlipByte(12)), kAnyFailure, ""},
+      {"HDF5 cut in the superblock", minc2, spoilt(KeepFirst(40)), 255, unopenable},
+      {"HDF5 cut in the header", minc2, spoilt(KeepFirst(2000)), 255, unopenable},
+      {"HDF5 cut in the data", minc2, spoilt(DropLast(16)), 255, unopenable},
+      {"HDF5 signature flipped", minc2, spoilt(FlipByte(1)), 255, notMinc},
+      {"HDF5 superblock flipped", minc2, spoilt(FlipByte(12)), kAnyFailure, unopenable},
       {"HDF5 root group header flipped", minc2, spoilt(FlipByte(52)), kAnyFailure, nullptr},
+      // Files of the right libraries that are not MINC: refused, one line,
+      // not written (plain netCDF was written with status 0; netCDF-4 and
+      // HDF5 gave status 1 and dozens of library lines; CDF5 "Can't write
+      // compressed file").
+      {"netCDF classic without an image", minc1, Ncgen("classic", kPlainCdl), 255, notMincNetcdf},
+      {"64-bit offset netCDF without an image", minc1, Ncgen("64-bit offset", kPlainCdl), 255, notMincNetcdf},
+      {"CDF5 with an image variable", minc1, Ncgen("cdf5", kImageCdl), 255,
+       "propstamp: f.mnc: is a 64-bit data netCDF file (CDF5), which the MINC library cannot write"},
+      {"netCDF-4 with an image variable", minc2, Ncgen("netCDF-4", kImageCdl), 255, notMincHdf5},
+      {"netCDF-4 classic model", minc2, Ncgen("netCDF-4 classic model", kPlainCdl), 255, notMincHdf5},
+      {"plain HDF5", minc2,
+       [](const Folder &folder, Format) {
+         WriteBytes(folder.Path("h5.cfg"), "PATH /image\nINPUT-CLASS TEXTIN\nRANK 1\nDIMENSION-SIZES 4\n");
+         std::string name = ToolMadeFile(folder, {"h5import", "input", "-c", "h5.cfg", "-o", "f.mnc"}, "1 2 3 4\n");
+         fs::remove(folder.Path("h5.cfg"));
+         return name;
+       },
+       255, notMincHdf5},
       {"symbolic link to a MINC file", both,
        [](const Folder &folder, Format format) {
          mincfiles::MakeMincFile(folder.Path("f.mnc"), format);
@@ -118,7 +161,7 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
          fs::remove(folder.Path("plain"));
          return name;
        },
-       255, ""},
+       255, "propstamp: s;touch MARK;$(touch MARK2)`touch MARK3`.mnc.gz: is compressed; uncompress it first"},
   };
   for (const HostileCase &c : table) {
     for (Format format : c.formats) {
@@ -133,11 +176,12 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
         EXPECT_EQ(run.status, c.status) << label << "\n" << run.err;
       }
       EXPECT_EQ(run.out, "") << label;
-      std::vector<std::string> own = programrun::OwnLines(run.err);
+      // Exactly one line, the program's own: the libraries are kept quiet.
+      std::vector<std::string> lines = programrun::Lines(run.err);
+      EXPECT_EQ(lines.size(), 1u) << label << "\n" << run.err;
+      EXPECT_EQ(programrun::OwnLines(run.err).size(), 1u) << label << "\n" << run.err;
       if (c.message != nullptr) {
-        std::vector<std::string> expected;
-        if (*c.message != '\0') expected.push_back(c.message);
-        EXPECT_EQ(own, expected) << label;
+        EXPECT_EQ(run.err, std::string(c.message) + "\n") << label;
       }
       EXPECT_TRUE(testfolder::Contents(folder) == before) << label;
     }

@@ -33,7 +33,8 @@ using testfolder::RunPropstampIn;
 using testfolder::WriteBytes;
 
 const char kUsage[] =
-    "\nUsage: \npropstamp <file name> <var name> <att name> <att type> <data>\n\n";
+    "\nUsage: \npropstamp [--in-place] [--wait=SECONDS] <file name> <var name> <att name> <att type> <data>\n"
+    "propstamp --help | --version\n\n";
 const std::vector<Format> kFormats = {Format::Minc1, Format::Minc2};
 const std::vector<int> kImage = {1, 2, 3, 4, 5, 6};
 
@@ -109,6 +110,8 @@ TEST(Propstamp, ReplacesAnAttributeOfTheSameName) {
   }
 }
 
+// A wrong count is a failed call: the usage goes to standard error, so
+// that a script reading the output sees nothing, and the status says so.
 TEST(Propstamp, WrongNumberOfArgumentsPrintsTheUsage) {
   const std::vector<std::pair<const char *, std::vector<std::string>>> table = {
       {"no arguments", {}},
@@ -121,11 +124,43 @@ TEST(Propstamp, WrongNumberOfArgumentsPrintsTheUsage) {
     ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(file, Format::Minc1));
     std::string before = Bytes(file);
     Outcome run = RunPropstampIn(folder, arguments);
-    EXPECT_EQ(run.status, 0) << name;
-    EXPECT_EQ(run.out, kUsage) << name;
-    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, kUsage) << name;
     EXPECT_EQ(Bytes(file), before) << name;
   }
+}
+
+// --help and --version are answers, not failures: status 0, on standard
+// output.  The version is the project's one version, from VERSION.
+TEST(Propstamp, HelpAndVersion) {
+  Outcome help = RunPropstamp({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, kUsage);
+  EXPECT_EQ(help.err, "");
+  std::vector<std::string> version = Lines(Bytes(PROPSTAMP_VERSION_FILE));
+  ASSERT_FALSE(version.empty());
+  Outcome shown = RunPropstamp({"--version"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "propstamp " + version[0] + "\n");
+  EXPECT_EQ(shown.err, "");
+}
+
+// Control characters in any name the message repeats are shown escaped, so
+// that every failure stays one line.
+TEST(Propstamp, ControlCharactersStayOnOneLine) {
+  Folder folder;
+  ASSERT_NO_FATAL_FAILURE(mincfiles::MakeMincFile(folder.Path("f.mnc"), Format::Minc1));
+  Outcome attribute = RunPropstampIn(folder, {"f.mnc", "-", "bad\nname", "string", "x"});
+  EXPECT_EQ(attribute.status, 1);
+  EXPECT_EQ(attribute.err, "propstamp: f.mnc: cannot write attribute \"bad\\012name\"\n");
+  Outcome file = RunPropstampIn(folder, {"f\n\t.mnc", "-", "history", "string", "x"});
+  EXPECT_EQ(file.status, 255);
+  EXPECT_EQ(file.err, "propstamp: f\\012\\011.mnc: no such file\n");
+  Outcome option = RunPropstampIn(folder, {"--wait=\x1b[2J", "f.mnc", "-", "history", "string", "x"});
+  EXPECT_EQ(option.status, 2);
+  ASSERT_FALSE(Lines(option.err).empty());
+  EXPECT_EQ(Lines(option.err)[0], "propstamp: --wait takes whole seconds from 0 to 86400, not \"\\033[2J\"");
 }
 
 struct RejectedCase {
@@ -137,9 +172,13 @@ struct RejectedCase {
 
 TEST(Propstamp, RejectedCallsLeaveTheFileUnchanged) {
   const std::vector<RejectedCase> table = {
-      {"type Double", "fresh", "Double", "1", kUsage, ""},
-      {"type text", "patient", "text", "hello", kUsage, ""},
-      {"empty type", "-", "", "1", kUsage, ""},
+      {"type Double", "fresh", "Double", "1", "",
+       "propstamp: the attribute type must be double or string, not \"Double\"\n"},
+      {"type text", "patient", "text", "hello", "",
+       "propstamp: the attribute type must be double or string, not \"text\"\n"},
+      {"empty type", "-", "", "1", "", "propstamp: the attribute type must be double or string, not \"\"\n"},
+      {"type with a line break", "-", "dou\nble", "1", "",
+       "propstamp: the attribute type must be double or string, not \"dou\\012ble\"\n"},
       {"empty data", "fresh", "double", "", "",
        "propstamp: item 1 of the data is not a number: \"\"\n"},
       {"empty item", "fresh", "double", "1,,3", "",
@@ -213,23 +252,25 @@ struct UnopenableCase {
   bool eachFormat;  // the file is a MINC file, made in both formats
   Prepare prepare;
   bool readOnly;    // run as nobody when the tests run as root
+  const char *message;  // the program's one line
 };
 
 TEST(Propstamp, FilesThatCannotBeOpened) {
   const std::vector<UnopenableCase> table = {
-      {"missing file", false, [](const Folder &, Format) { return std::string("none.mnc"); }, false},
+      {"missing file", false, [](const Folder &, Format) { return std::string("none.mnc"); }, false,
+       "propstamp: none.mnc: no such file"},
       {"not a MINC file", false,
        [](const Folder &folder, Format) {
          WriteBytes(folder.Path("notes.mnc"), "weight 71.5\n");
          return std::string("notes.mnc");
        },
-       false},
+       false, "propstamp: notes.mnc: not a MINC file (neither netCDF nor HDF5)"},
       {"a folder", false,
        [](const Folder &folder, Format) {
          fs::create_directory(folder.Path("scan.mnc"));
          return std::string("scan.mnc");
        },
-       false},
+       false, "propstamp: scan.mnc: is a folder, not a MINC file"},
       {"read-only file", true,
        [](const Folder &folder, Format format) {
          mincfiles::MakeMincFile(folder.Path("f.mnc"), format);
@@ -237,7 +278,7 @@ TEST(Propstamp, FilesThatCannotBeOpened) {
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return std::string("f.mnc");
        },
-       true},
+       true, "propstamp: f.mnc: cannot open the file for writing (Permission denied)"},
       {"gzip-compressed file", true,
        [](const Folder &folder, Format format) {
          mincfiles::MakeMincFile(folder.Path("plain"), format);
@@ -245,7 +286,7 @@ TEST(Propstamp, FilesThatCannotBeOpened) {
          fs::remove(folder.Path("plain"));
          return std::string("f.mnc.gz");
        },
-       false},
+       false, "propstamp: f.mnc.gz: is compressed; uncompress it first"},
       {"missing file beside its compressed copy", true,
        [](const Folder &folder, Format format) {
          mincfiles::MakeMincFile(folder.Path("plain"), format);
@@ -253,7 +294,7 @@ TEST(Propstamp, FilesThatCannotBeOpened) {
          fs::remove(folder.Path("plain"));
          return std::string("f.mnc");
        },
-       false},
+       false, "propstamp: f.mnc: no such file"},
   };
   for (const UnopenableCase &c : table) {
     for (Format format : c.eachFormat ? kFormats : std::vector<Format>{Format::Minc1}) {
@@ -273,7 +314,7 @@ TEST(Propstamp, FilesThatCannotBeOpened) {
       Outcome run = RunPropstamp({name, "patient", "weight", "double", "71.5"}, options);
       EXPECT_EQ(run.status, 255) << label;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>()) << label;
+      EXPECT_EQ(run.err, std::string(c.message) + "\n") << label;
       // Nothing written, and nothing new beside it (no uncompressed copy).
       EXPECT_TRUE(Contents(folder) == before) << label;
     }

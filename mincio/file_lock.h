@@ -1,0 +1,33 @@
+// An exclusive lock on a file that is about to be changed or replaced, held
+// through an open descriptor until UnlockFile.  The lock is flock(2) on the
+// file's inode, the same lock HDF5 takes on the files it opens, so a MINC 2
+// reader or writer in another program and a second locker here exclude each
+// other.
+//
+// LockFileForWriting opens path for reading and writing (never following a
+// symbolic link, never blocking on a special file), waits up to waitMs
+// milliseconds for the lock, and then checks that path still names the
+// locked inode: a writer that replaced the file (rename) while this one
+// waited leaves the old inode behind, so the lock is dropped and taken again
+// on the new file.  On LockHeld, *fd is the locked descriptor, which the
+// caller ends with UnlockFile; on any other status nothing stays open and
+// *error holds errno for LockCannotOpen.  Not for use from several threads
+// on one path at once (flock is per open file, which they would share).
+#ifndef CURVETOOLS_FILE_LOCK_H
+#define CURVETOOLS_FILE_LOCK_H
+
+#include <stdint.h>
+
+enum LockStatus {
+  LockHeld = 0,
+  LockCannotOpen,  // open(2) failed: *error says why (ENOENT, EACCES, EROFS, ELOOP, ...)
+  LockBusy,        // another holder kept the lock for the whole wait
+  LockUnstable,    // the name kept changing to other files while waiting
+};
+
+LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
+
+// Releases the lock and closes the descriptor.
+void UnlockFile(int fd);
+
+#endif

@@ -1,0 +1,56 @@
+// Changing a file by replacing it: a copy is made beside it (same folder,
+// so the same file system), the caller changes the copy, and the copy is
+// then synced and renamed over the original.  A crash or a kill at any
+// moment leaves either the original or the whole new file under the name
+// (plus, at worst, a stray copy "<name>.propstamp-XXXXXX" next to it).
+//
+// The caller holds the original open as sourceFd (locked, see file_lock.h)
+// for the whole exchange, and changes the copy only through its path.
+// MakeCopyBeside copies sourceFd's bytes to a new file readable and
+// writable by the caller alone; PutCopyInPlace gives it the original's
+// owner, group and permission bits, syncs it, renames it over path and
+// syncs the folder; DropCopy removes a copy that is not wanted (any time,
+// also after a failed PutCopyInPlace).  The copy costs the time to read
+// and write the file once and, until the rename, its size in free space.
+// What the rename does not keep: other hard links to the original (they go
+// on naming the old content), ACLs and extended attributes.  Not
+// thread-safe for one ReplaceCopy; no state outside it.
+#ifndef CURVETOOLS_FILE_REPLACE_H
+#define CURVETOOLS_FILE_REPLACE_H
+
+#include <limits.h>
+#include <stdint.h>
+
+enum ReplaceStatus {
+  ReplaceDone = 0,
+  ReplaceNoSpace,          // the folder's file system has less free space than the file's size
+  ReplaceCannotCreate,     // no new file in the folder (*error: EACCES, EROFS, ENAMETOOLONG, ...)
+  ReplaceCannotCopy,       // reading the original or writing the copy failed
+  ReplaceCannotKeepOwner,  // the copy cannot be given the original's owner or group
+  ReplaceCannotSync,       // fsync of the copy failed: nothing was renamed
+  ReplaceCannotRename,     // rename failed: the original is in place, unchanged
+  ReplaceFolderNotSynced,  // renamed, but the folder's fsync failed: a crash may undo it
+};
+
+struct ReplaceCopy {
+  char path[PATH_MAX];  // the copy's name; "" when there is none
+  int fd;               // open on the copy for reading and writing, -1 when none
+  uint64_t needed;      // for ReplaceNoSpace: bytes the copy needs
+  uint64_t available;   // for ReplaceNoSpace: bytes free for the caller
+};
+
+// On ReplaceDone the copy exists and copy->path names it; on any other
+// status there is no copy (nothing is left behind) and *error holds errno
+// where one applies.
+ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error);
+
+// Ownership and mode of sourceFd's file onto the copy, fsync, rename over
+// path, fsync of the folder.  On ReplaceDone and ReplaceFolderNotSynced the
+// copy is the file at path and copy->path is ""; otherwise the copy is
+// still there for DropCopy.
+ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error);
+
+// Closes and removes the copy, if there is one.
+void DropCopy(ReplaceCopy *copy);
+
+#endif
