@@ -34,7 +34,7 @@ MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int3
     own.attributes = attributes.data();
     sets.push_back(own);
 
-    MincWriteSpec layout = {};
+    MincWriteLayout layout = {};
     layout.format = format;
     layout.storedType = MincStoreDouble;
     layout.clobber = clobber;

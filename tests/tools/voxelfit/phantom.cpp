@@ -96,7 +96,7 @@ bool MakePhantom(const std::string &folder, const PhantomRecipe &recipe, Phantom
     s.cosines[i] = 1;
   }
   if (!recipe.timeFirst) dimensions[d++] = time;
-  MincWriteSpec write = {};
+  MincWriteLayout write = {};
   write.format = recipe.format;
   write.storedType = recipe.storedType;
   write.clobber = true;

@@ -360,7 +360,7 @@ TEST_F(Noisy, MaskedVoxelsAreLeftOutAndTheRestUnchanged) {
   ReadImage(folder.Path("all_p0.mnc"), &image);
   std::vector<double> mask(image.values.size());
   for (size_t v = 0; v < mask.size(); v++) mask[v] = v % 3 == 0 ? 0.0 : 2.5;
-  MincWriteSpec layout = {};
+  MincWriteLayout layout = {};
   layout.format = MincFormat1;
   layout.storedType = MincStoreShort;
   layout.dimensionCount = image.header.dimensionCount;
@@ -538,7 +538,7 @@ TEST_F(Noisy, BadInputsAreRefusedWithoutAFile) {
     MincDimension dims[3];
     memcpy(dims, image.header.dimensions, sizeof dims);
     if (strcmp(name, "smallmask.mnc") == 0) dims[0].size = 5;
-    MincWriteSpec layout = {};
+    MincWriteLayout layout = {};
     layout.format = MincFormat2;
     layout.storedType = MincStoreFloat;
     layout.dimensionCount = 3;
