@@ -78,6 +78,12 @@ if [ -x "$stamp" ]; then
     >> "$records"
 fi
 
+if [ -x "$build/tools/voxelfit/voxelfit" ] && [ -x "$build/tests/tools/voxelfit/voxelfit_phantom" ]; then
+  step "voxelfit (its own table, beside the main one)"
+  bash "$here/voxelfit_bench.sh" "$build" $([ $scale = tiny ] && echo --tiny) \
+    --out "$(dirname "$out")/voxelfit_results.md"
+fi
+
 step "report"
 "${python[@]}" "$here/report.py" "$records" "$work/data/sizes.txt" "$out" $scale $fast $slow
 if [ -f "$here/batch/run.sh" ]; then

@@ -62,17 +62,17 @@ bool PutAttributes(int file, const MincAttributeSet *set) {
 }
 
 // Defines everything of the file; on failure the name of what failed.
-const char *DefineFile(MincWriter *writer, const MincWriteSpec *spec) {
+const char *DefineFile(MincWriter *writer, const MincWriteLayout *layout) {
   int file = writer->file;
-  int32_t n = spec->dimensionCount;
+  int32_t n = layout->dimensionCount;
   int ids[MincMaxDimensions];  // file order: slowest first
   for (int32_t d = 0; d < n; d++) {
-    const MincDimension &dimension = spec->dimensions[d];
+    const MincDimension &dimension = layout->dimensions[d];
     ids[n - 1 - d] = ncdimdef(file, dimension.name, (long)dimension.size);
     if (ids[n - 1 - d] < 0) return "a dimension";
   }
   for (int32_t d = 0; d < n; d++) {
-    const MincDimension &dimension = spec->dimensions[d];
+    const MincDimension &dimension = layout->dimensions[d];
     if (strcmp(dimension.name, MIvector_dimension) == 0) continue;
     bool isTime = strcmp(dimension.name, MItime) == 0;
     int id = ids[n - 1 - d];
@@ -91,42 +91,42 @@ const char *DefineFile(MincWriter *writer, const MincWriteSpec *spec) {
       if (DefineDimensionVariable(file, MItime_width, 1, &id) < 0) return "the time-width variable";
     }
   }
-  nc_type type = NetcdfType(spec->storedType);
+  nc_type type = NetcdfType(layout->storedType);
   writer->image = micreate_std_variable(file, MIimage, type, n, ids);
   if (writer->image < 0) return "the image variable";
   if (miattputstr(file, writer->image, MIsigntype, MI_SIGNED) < 0 ||
       miattputstr(file, writer->image, MIcomplete, MI_TRUE) < 0) {
     return "the image attributes";
   }
-  if (spec->storedType == MincStoreShort && miset_valid_range(file, writer->image, ShortRange) < 0) {
+  if (layout->storedType == MincStoreShort && miset_valid_range(file, writer->image, ShortRange) < 0) {
     return "the valid range";
   }
   int scaled = n - writer->sliceDimensions;
   writer->imageMax = micreate_std_variable(file, MIimagemax, NC_DOUBLE, scaled, ids);
   writer->imageMin = micreate_std_variable(file, MIimagemin, NC_DOUBLE, scaled, ids);
   if (writer->imageMax < 0 || writer->imageMin < 0) return "image-max and image-min";
-  if (spec->history != nullptr && miattputstr(file, NC_GLOBAL, MIhistory, spec->history) < 0) {
+  if (layout->history != nullptr && miattputstr(file, NC_GLOBAL, MIhistory, layout->history) < 0) {
     return "the history";
   }
-  for (int32_t e = 0; e < spec->extraCount; e++) {
-    if (!PutAttributes(file, &spec->extra[e])) return "an extra attribute";
+  for (int32_t e = 0; e < layout->extraCount; e++) {
+    if (!PutAttributes(file, &layout->extra[e])) return "an extra attribute";
   }
   if (ncendef(file) < 0) return "the header";
   return nullptr;
 }
 
 // The time and time-width values, once the header is written.
-const char *WriteFrames(MincWriter *writer, const MincWriteSpec *spec) {
-  for (int32_t d = 0; d < spec->dimensionCount; d++) {
-    const MincDimension &dimension = spec->dimensions[d];
+const char *WriteFrames(MincWriter *writer, const MincWriteLayout *layout) {
+  for (int32_t d = 0; d < layout->dimensionCount; d++) {
+    const MincDimension &dimension = layout->dimensions[d];
     if (strcmp(dimension.name, MItime) != 0) continue;
     size_t size = dimension.size > 0 ? (size_t)dimension.size : 1;
     double *starts = (double *)malloc(size * sizeof(double));
     double *lengths = (double *)malloc(size * sizeof(double));
     bool done = starts != nullptr && lengths != nullptr;
     for (int64_t k = 0; done && k < dimension.size; k++) {
-      starts[k] = spec->frameStarts != nullptr ? spec->frameStarts[k] : dimension.start + (double)k * dimension.step;
-      lengths[k] = spec->frameLengths != nullptr ? spec->frameLengths[k] : dimension.step;
+      starts[k] = layout->frameStarts != nullptr ? layout->frameStarts[k] : dimension.start + (double)k * dimension.step;
+      lengths[k] = layout->frameLengths != nullptr ? layout->frameLengths[k] : dimension.step;
     }
     long start = 0, count = (long)dimension.size;
     done = done && mivarput(writer->file, ncvarid(writer->file, MItime), &start, &count, NC_DOUBLE,
@@ -166,48 +166,48 @@ short ShortVoxel(double v, double least, double greatest) {
 
 }  // namespace
 
-MincStatus MincCreateWriter(const char *path, const MincWriteSpec *spec, MincWriter **writer,
+MincStatus MincCreateWriter(const char *path, const MincWriteLayout *layout, MincWriter **writer,
                             MincMessage *message) {
   *writer = nullptr;
-  int32_t n = spec->dimensionCount;
+  int32_t n = layout->dimensionCount;
   if (n < 1 || n > MincMaxDimensions) {
     return MincFail(message, MincBadRequest, "%s: an image of %d dimensions (1 to %d can be written)",
                     path, (int)n, (int)MincMaxDimensions);
   }
-  if (spec->format != MincFormat1 && spec->format != MincFormat2) {
-    return MincFail(message, MincBadRequest, "%s: unknown MINC format %d", path, (int)spec->format);
+  if (layout->format != MincFormat1 && layout->format != MincFormat2) {
+    return MincFail(message, MincBadRequest, "%s: unknown MINC format %d", path, (int)layout->format);
   }
-  if (spec->storedType < MincStoreDouble || spec->storedType > MincStoreShort) {
-    return MincFail(message, MincBadRequest, "%s: unknown stored type %d", path, (int)spec->storedType);
+  if (layout->storedType < MincStoreDouble || layout->storedType > MincStoreShort) {
+    return MincFail(message, MincBadRequest, "%s: unknown stored type %d", path, (int)layout->storedType);
   }
   for (int32_t d = 0; d < n; d++) {
-    if (spec->dimensions[d].size < 1) {
+    if (layout->dimensions[d].size < 1) {
       return MincFail(message, MincBadRequest, "%s: dimension %s has no values", path,
-                      spec->dimensions[d].name);
+                      layout->dimensions[d].name);
     }
   }
   MincWriter *made = (MincWriter *)calloc(1, sizeof(MincWriter));
   if (made == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
   made->file = -1;
-  made->storedType = spec->storedType;
-  made->clobber = spec->clobber;
+  made->storedType = layout->storedType;
+  made->clobber = layout->clobber;
   made->dimensionCount = n;
   made->sliceDimensions = n < 2 ? n : 2;
-  for (int32_t d = 0; d < n; d++) made->sizes[d] = spec->dimensions[d].size;
+  for (int32_t d = 0; d < n; d++) made->sizes[d] = layout->dimensions[d].size;
   strncpy(made->path, path, sizeof made->path - 1);
-  MincStatus status = NewFileBegin(path, spec->clobber, made->temp, sizeof made->temp, message);
+  MincStatus status = NewFileBegin(path, layout->clobber, made->temp, sizeof made->temp, message);
   if (status != MincOk) {
     free(made);
     return status;
   }
   ncopts = 0;
-  made->file = micreate(made->temp, NC_CLOBBER | (spec->format == MincFormat1 ? MI2_CREATE_V1 : MI2_CREATE_V2));
+  made->file = micreate(made->temp, NC_CLOBBER | (layout->format == MincFormat1 ? MI2_CREATE_V1 : MI2_CREATE_V2));
   if (made->file < 0) {
     MincAbandonWriter(made);
     return MincFail(message, MincFailed, "%s: libminc cannot create the file", path);
   }
-  const char *failed = DefineFile(made, spec);
-  if (failed == nullptr) failed = WriteFrames(made, spec);
+  const char *failed = DefineFile(made, layout);
+  if (failed == nullptr) failed = WriteFrames(made, layout);
   if (failed != nullptr) {
     MincAbandonWriter(made);
     return MincFail(message, MincFailed, "%s: cannot write %s", path, failed);

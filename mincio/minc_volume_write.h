@@ -3,11 +3,11 @@
 // target's folder; MincFinishWriter renames it into place (new_file.h), so
 // a failure or an abandoned writer leaves no file and the target untouched.
 //
-// The caller describes the image in a MincWriteSpec: dimensions fastest-
+// The caller describes the image in a MincWriteLayout: dimensions fastest-
 // varying first (minc_header.h), frame starts and lengths for a dimension
 // named "time", the whole history text to store, and attribute sets to add
 // (name "" for the file as a whole; a variable that does not exist is made
-// as a group variable).  Everything the spec points to stays the caller's
+// as a group variable).  Everything the layout points to stays the caller's
 // and is read only during MincCreateWriter.
 //
 // MincWriteBlock takes the block start[d] .. start[d] + count[d] - 1 of
@@ -31,7 +31,7 @@
 
 enum MincStoredType { MincStoreDouble = 0, MincStoreFloat, MincStoreShort };
 
-struct MincWriteSpec {
+struct MincWriteLayout {
   int32_t format;                  // MincFormat1 or MincFormat2
   int32_t storedType;              // a MincStoredType
   bool clobber;                    // replace an existing target
@@ -46,7 +46,7 @@ struct MincWriteSpec {
 
 struct MincWriter;
 
-MincStatus MincCreateWriter(const char *path, const MincWriteSpec *spec, MincWriter **writer,
+MincStatus MincCreateWriter(const char *path, const MincWriteLayout *layout, MincWriter **writer,
                             MincMessage *message);
 MincStatus MincWriteBlock(MincWriter *writer, const int64_t start[], const int64_t count[],
                           const double values[], MincMessage *message);

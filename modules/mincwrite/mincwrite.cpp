@@ -64,13 +64,13 @@ const double *VolumeValues(const mxArray *volume) {
 }
 
 // Creates, fills and places the file; the writer is gone on return.
-MincStatus WriteFile(const char *path, const MincWriteSpec *spec, const double values[],
+MincStatus WriteFile(const char *path, const MincWriteLayout *layout, const double values[],
                      MincMessage *message) {
   MincWriter *writer = nullptr;
-  MincStatus status = MincCreateWriter(path, spec, &writer, message);
+  MincStatus status = MincCreateWriter(path, layout, &writer, message);
   if (status != MincOk) return status;
   int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < spec->dimensionCount; d++) count[d] = spec->dimensions[d].size;
+  for (int32_t d = 0; d < layout->dimensionCount; d++) count[d] = layout->dimensions[d].size;
   status = MincWriteBlock(writer, start, count, values, message);
   if (status != MincOk) {
     MincAbandonWriter(writer);
@@ -107,17 +107,17 @@ void MincwriteEntry(int, mxArray *[], int inputCount, const mxArray *inputs[]) {
   char *history = MincAppendHistory(geometry.history, line);
   if (history == nullptr) FailCall(nullptr, kWriteOutOfMemory);
 
-  MincWriteSpec spec = {};
-  spec.format = options.format;
-  spec.storedType = options.storedType;
-  spec.clobber = options.clobber;
-  spec.dimensionCount = geometry.count;
-  spec.dimensions = geometry.dimensions;
-  spec.frameStarts = geometry.frameStarts;
-  spec.frameLengths = geometry.frameLengths;
-  spec.history = history;
+  MincWriteLayout layout = {};
+  layout.format = options.format;
+  layout.storedType = options.storedType;
+  layout.clobber = options.clobber;
+  layout.dimensionCount = geometry.count;
+  layout.dimensions = geometry.dimensions;
+  layout.frameStarts = geometry.frameStarts;
+  layout.frameLengths = geometry.frameLengths;
+  layout.history = history;
   MincMessage message = {};
-  MincStatus status = WriteFile(path, &spec, values, &message);
+  MincStatus status = WriteFile(path, &layout, values, &message);
   free(history);
   if (status != MincOk) FailCallWithText(nullptr, WriteFileIdentifier(status), message.text);
 }

@@ -98,24 +98,24 @@ struct Geometry {
   }
 };
 
-MincWriteSpec Spec(const Geometry &g, int32_t format, int32_t type, int32_t dimensions = 4) {
-  MincWriteSpec spec = {};
-  spec.format = format;
-  spec.storedType = type;
-  spec.dimensionCount = dimensions;
-  spec.dimensions = g.dimensions;
-  spec.frameStarts = g.starts;
-  spec.frameLengths = g.lengths;
-  spec.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
-  return spec;
+MincWriteLayout Layout(const Geometry &g, int32_t format, int32_t type, int32_t dimensions = 4) {
+  MincWriteLayout layout = {};
+  layout.format = format;
+  layout.storedType = type;
+  layout.dimensionCount = dimensions;
+  layout.dimensions = g.dimensions;
+  layout.frameStarts = g.starts;
+  layout.frameLengths = g.lengths;
+  layout.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
+  return layout;
 }
 
-void WriteWhole(const std::string &path, const MincWriteSpec &spec, const std::vector<double> &values) {
+void WriteWhole(const std::string &path, const MincWriteLayout &layout, const std::vector<double> &values) {
   MincWriter *writer = nullptr;
   MincMessage message = {};
-  ASSERT_EQ(MincCreateWriter(path.c_str(), &spec, &writer, &message), MincOk) << message.text;
+  ASSERT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincOk) << message.text;
   int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < spec.dimensionCount; d++) count[d] = spec.dimensions[d].size;
+  for (int32_t d = 0; d < layout.dimensionCount; d++) count[d] = layout.dimensions[d].size;
   ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk) << message.text;
   ASSERT_EQ(MincFinishWriter(writer, &message), MincOk) << message.text;
 }
@@ -162,7 +162,7 @@ TEST(MincVolume, RoundTripsExactWithGeometryFramesAndHistory) {
     Folder folder;
     std::string path = folder.Path("image.mnc");
     std::vector<double> values = TestValues(4 * 3 * 2 * 5, c.type == MincStoreFloat);
-    MincWriteSpec spec = Spec(g, c.format, c.type);
+    MincWriteLayout layout = Layout(g, c.format, c.type);
     double fit[3] = {0.25, 0.08, 0.05};
     MincAttribute attributes[2] = {};
     snprintf(attributes[0].name, sizeof attributes[0].name, "parameters");
@@ -177,9 +177,9 @@ TEST(MincVolume, RoundTripsExactWithGeometryFramesAndHistory) {
     snprintf(extra.name, sizeof extra.name, "provenance");
     extra.count = 2;
     extra.attributes = attributes;
-    spec.extraCount = 1;
-    spec.extra = &extra;
-    WriteWhole(path, spec, values);
+    layout.extraCount = 1;
+    layout.extra = &extra;
+    WriteWhole(path, layout, values);
     EXPECT_EQ(ReadWhole(path), values);
     // The tools read the same real values.
     EXPECT_EQ(Extracted(path), values);
@@ -203,7 +203,7 @@ TEST(MincVolume, RoundTripsExactWithGeometryFramesAndHistory) {
     EXPECT_EQ(std::vector<double>(header.frameLengths, header.frameLengths + 5),
               std::vector<double>(g.lengths, g.lengths + 5));
     EXPECT_EQ(header.storedType, c.type == MincStoreFloat ? 5 : 6);
-    EXPECT_STREQ(header.history, spec.history);
+    EXPECT_STREQ(header.history, layout.history);
     bool found = false;
     for (int32_t v = 0; v < header.variableCount; v++) {
       if (strcmp(header.variables[v].name, "provenance") != 0) continue;
@@ -282,7 +282,7 @@ TEST(MincVolume, ShortStoreScalesEachSliceAsTheToolsReadIt) {
     std::string path = folder.Path("short.mnc");
     std::vector<double> values = TestValues(4 * 3 * 2 * 5, false);
     for (int i = 12; i < 24; i++) values[i] = 71.5;  // one flat slice
-    WriteWhole(path, Spec(g, format, MincStoreShort), values);
+    WriteWhole(path, Layout(g, format, MincStoreShort), values);
     MincHeader header = {};
     std::vector<double> read = ReadWhole(path, &header);
     EXPECT_TRUE(header.sliceScaled);
@@ -301,10 +301,10 @@ TEST(MincVolume, FramesAndBlocksEqualPartsOfTheWhole) {
     std::string path = folder.Path("image.mnc");
     std::vector<double> values = TestValues(120, false);
     // Written frame by frame, as a tool that makes one frame at a time would.
-    MincWriteSpec spec = Spec(g, format, MincStoreDouble);
+    MincWriteLayout layout = Layout(g, format, MincStoreDouble);
     MincWriter *writer = nullptr;
     MincMessage message = {};
-    ASSERT_EQ(MincCreateWriter(path.c_str(), &spec, &writer, &message), MincOk) << message.text;
+    ASSERT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincOk) << message.text;
     for (int64_t k = 0; k < 5; k++) {
       int64_t start[4] = {0, 0, 0, k}, count[4] = {4, 3, 2, 1};
       ASSERT_EQ(MincWriteBlock(writer, start, count, values.data() + 24 * k, &message), MincOk);
@@ -337,7 +337,7 @@ TEST(MincVolume, ThreeDimensionalPartOfAFourDimensionalGeometry) {
   Folder folder;
   std::string path = folder.Path("map.mnc");
   std::vector<double> values = TestValues(24, false);
-  WriteWhole(path, Spec(g, MincFormat2, MincStoreDouble, 3), values);
+  WriteWhole(path, Layout(g, MincFormat2, MincStoreDouble, 3), values);
   MincHeader header = {};
   EXPECT_EQ(ReadWhole(path, &header), values);
   EXPECT_EQ(header.dimensionCount, 3);
@@ -361,7 +361,7 @@ TEST(MincVolume, RefusedCallsSayWhyAndLeaveNoFile) {
   // A block past the end of a dimension is refused unread.
   std::string path = folder.Path("image.mnc");
   std::vector<double> values = TestValues(120, false);
-  WriteWhole(path, Spec(g, MincFormat1, MincStoreDouble), values);
+  WriteWhole(path, Layout(g, MincFormat1, MincStoreDouble), values);
   MincReader *reader = nullptr;
   ASSERT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk);
   double one[24];
@@ -373,17 +373,17 @@ TEST(MincVolume, RefusedCallsSayWhyAndLeaveNoFile) {
   // An existing target is not overwritten without clobbering, and with it
   // is replaced whole.
   std::string before = Bytes(path);
-  MincWriteSpec spec = Spec(g, MincFormat2, MincStoreFloat);
+  MincWriteLayout layout = Layout(g, MincFormat2, MincStoreFloat);
   MincWriter *writer = nullptr;
-  EXPECT_EQ(MincCreateWriter(path.c_str(), &spec, &writer, &message), MincExists);
+  EXPECT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincExists);
   EXPECT_NE(strstr(message.text, "exists; not overwritten"), nullptr) << message.text;
   EXPECT_EQ(writer, nullptr);
   EXPECT_EQ(Bytes(path), before);
 
   // A write that fails half-way (NaN into short) leaves nothing behind.
   std::string other = folder.Path("other.mnc");
-  spec.storedType = MincStoreShort;
-  ASSERT_EQ(MincCreateWriter(other.c_str(), &spec, &writer, &message), MincOk);
+  layout.storedType = MincStoreShort;
+  ASSERT_EQ(MincCreateWriter(other.c_str(), &layout, &writer, &message), MincOk);
   std::vector<double> bad = values;
   bad[7] = NAN;
   int64_t whole[4] = {4, 3, 2, 5}, origin[4] = {0, 0, 0, 0};
@@ -396,16 +396,16 @@ TEST(MincVolume, RefusedCallsSayWhyAndLeaveNoFile) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.mnc", "text.mnc"}));
 
   // The target appearing while the file is written is not clobbered either.
-  spec.storedType = MincStoreDouble;
-  ASSERT_EQ(MincCreateWriter(other.c_str(), &spec, &writer, &message), MincOk);
+  layout.storedType = MincStoreDouble;
+  ASSERT_EQ(MincCreateWriter(other.c_str(), &layout, &writer, &message), MincOk);
   ASSERT_EQ(MincWriteBlock(writer, origin, whole, values.data(), &message), MincOk);
   std::ofstream(other) << "arrived meanwhile\n";
   EXPECT_EQ(MincFinishWriter(writer, &message), MincExists);
   EXPECT_EQ(Bytes(other), "arrived meanwhile\n");
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.mnc", "other.mnc", "text.mnc"}));
 
-  spec.clobber = true;
-  WriteWhole(other, spec, values);
+  layout.clobber = true;
+  WriteWhole(other, layout, values);
   EXPECT_EQ(ReadWhole(other), values);
 }
 

@@ -89,17 +89,17 @@ inline void WriteFile(const std::string &path, const std::vector<double> &values
                       int32_t dimensions = 4, int32_t type = MincStoreDouble,
                       int32_t format = MincFormat2) {
   Geometry g;
-  MincWriteSpec spec = {};
-  spec.format = format;
-  spec.storedType = type;
-  spec.dimensionCount = dimensions;
-  spec.dimensions = g.dimensions;
-  spec.frameStarts = g.starts;
-  spec.frameLengths = g.lengths;
-  spec.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
+  MincWriteLayout layout = {};
+  layout.format = format;
+  layout.storedType = type;
+  layout.dimensionCount = dimensions;
+  layout.dimensions = g.dimensions;
+  layout.frameStarts = g.starts;
+  layout.frameLengths = g.lengths;
+  layout.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
   MincWriter *writer = nullptr;
   MincMessage message = {};
-  ASSERT_EQ(MincCreateWriter(path.c_str(), &spec, &writer, &message), MincOk) << message.text;
+  ASSERT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincOk) << message.text;
   int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
   for (int32_t d = 0; d < dimensions; d++) count[d] = g.dimensions[d].size;
   ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk) << message.text;

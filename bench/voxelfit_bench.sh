@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# voxelfit's rows of the benchmarks: voxels per second per core against an
+# Octave loop of single convfit calls, the scaling over threads and over
+# MPI processes, and the 1,000,000-voxel headline with its read, fit and
+# write times.  Prints a Markdown section; the phantoms (known parameters,
+# 0.5 % noise, N = 200 samples, 28 frames) come from voxelfit_phantom.
+#
+# usage: bench/voxelfit_bench.sh BUILD_DIR [--tiny] [--out FILE]
+# Never fails on speed; fails only when a part cannot run.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "$1" && pwd)
+shift
+scale=full
+out=$here/voxelfit_results.md
+while [ $# -gt 0 ]; do
+  case $1 in
+    --tiny) scale=tiny ;;
+    --out) out=$2; shift ;;
+    *) echo "voxelfit_bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+voxelfit=$build/tools/voxelfit/voxelfit
+phantom=$build/tests/tools/voxelfit/voxelfit_phantom
+for program in "$voxelfit" "$phantom"; do
+  if [ ! -x "$program" ]; then
+    echo "voxelfit_bench.sh: $program is missing; build the tree first" >&2
+    exit 1
+  fi
+done
+cores=$(nproc)
+if [ $scale = full ]; then
+  loop=(20 10 10); scaling=(30 30 20); headline=(100 100 100); mpi_threads=3
+else
+  loop=(4 2 2); scaling=(4 4 2); headline=(10 10 10); mpi_threads=1
+fi
+# The options the README recommends for seconds and Bq/mL.
+recommended=(--start 0.005,0.002,0.05 --tolx 1e-7 --tolfun 1e-2 --max-evals 2000)
+octave_options='optimset ("TolX", 1e-7, "TolFun", 1e-2, "MaxFunEvals", 2000)'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/voxelfit-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+step() { echo "== voxelfit: $*" >&2; }
+make_phantom() {  # folder nx ny nz
+  mkdir -p "$1"
+  "$phantom" "$1" "$2" "$3" "$4" 0.005 200
+}
+# The fit's seconds from voxelfit's --timing line: read, fit, write, total.
+timing() { sed -n 's/.*read \([0-9.]*\) s, fit \([0-9.]*\) s, write \([0-9.]*\) s, total \([0-9.]*\) s.*/\1 \2 \3 \4/p'; }
+run_fit() {  # folder prefix extra-options...: prints read, fit, write, total
+  local folder=$1 prefix=$2
+  shift 2
+  (cd "$folder" && "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" 2>&1 >/dev/null | timing)
+}
+# The same, measured (sets wall and others); the four times go to $work/fit.txt.
+run_measured() {
+  local folder=$1 prefix=$2
+  shift 2
+  (cd "$folder" && measured "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" \
+    2> "$work/fit.err" > /dev/null; timing < "$work/fit.err" > "$work/fit.txt"; echo "$others" > "$work/others.txt")
+  others=$(cat "$work/others.txt")
+}
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
+# The machine's busy CPU seconds so far (every process's), from /proc/stat.
+busy() { awk -v tick="$(getconf CLK_TCK)" '/^cpu / { printf "%.2f\n", ($2 + $3 + $4 + $7 + $8 + $9) / tick; exit }' /proc/stat; }
+# measured COMMAND...: runs it; sets wall (s) and others: the cores that
+# other work kept busy meanwhile (the machine's busy time less the run's
+# own CPU time, over the wall time), so that a run of t threads had about
+# min(t, cores - others) cores to itself.
+measured() {
+  local before after
+  before=$(busy)
+  /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@"
+  after=$(busy)
+  read -r wall user system < "$work/time.txt"
+  others=$(awk -v b="$before" -v a="$after" -v u="$user" -v s="$system" -v w="$wall" \
+    'BEGIN { o = (a - b - u - s) / w; if (o < 0) o = 0; printf "%.1f", o }')
+}
+# efficiency RATE BASE THREADS: against the cores the run could have had.
+free_efficiency() {
+  awk -v r="$1" -v b="$2" -v t="$3" -v c="$cores" -v o="$others" \
+    'BEGIN { f = c - o; if (f > t) f = t; if (f < 1) f = 1; printf "%.2f on the %.1f cores free", r / (b * f), f }'
+}
+
+rows=$work/rows.md
+: > "$rows"
+row() { printf '| %s\n' "$*" >> "$rows"; }  # each row ends in its own |
+
+step "Octave loop of convfit against voxelfit on one core"
+make_phantom "$work/loop" "${loop[@]}"
+loop_voxels=$((loop[0] * loop[1] * loop[2]))
+mincextract -double "$work/loop/dynamic.mnc" > "$work/loop/curves.bin"
+paste <(mincinfo -varvalues time "$work/loop/dynamic.mnc") \
+      <(mincinfo -varvalues time-width "$work/loop/dynamic.mnc") > "$work/loop/frames.txt"
+octave-cli --norc --no-history --quiet --no-window-system --eval \
+  "addpath('$build/octave'); addpath('$here/octave'); voxelfit_octave_loop('$work/loop', [0.005 0.002 0.05], $octave_options)" \
+  > "$work/loop/octave.txt"
+read -r _ octave_seconds < "$work/loop/octave.txt"
+read -r _ one_fit _ _ < <(run_fit "$work/loop" one --threads 1)
+octave_rate=$(rate $loop_voxels "$octave_seconds")
+one_rate=$(rate $loop_voxels "$one_fit")
+# The same fits: voxelfit's p0 against the loop's, bit for bit.
+same=$(/usr/bin/python3 -B - "$work/loop" <<'PY'
+import struct, subprocess, sys
+folder = sys.argv[1]
+fits = open(folder + "/octave_fits.bin", "rb").read()
+p0 = subprocess.run(["mincextract", "-double", folder + "/one_p0.mnc"], capture_output=True).stdout
+n = len(p0) // 8
+print("yes" if all(fits[24 * k:24 * k + 8] == p0[8 * k:8 * k + 8] for k in range(n)) else "no")
+PY
+)
+row "voxels per second, one core | $loop_voxels voxels | $one_rate voxels/s | Octave loop of \`convfit\` (same options, 7-input call) | $octave_rate voxels/s | $(awk -v a="$one_rate" -v b="$octave_rate" 'BEGIN { printf "%.2f× its rate", a / b }'), the same bits: $same |"
+
+step "threads"
+make_phantom "$work/scaling" "${scaling[@]}"
+scaling_voxels=$((scaling[0] * scaling[1] * scaling[2]))
+base=""
+for threads in 1 2 4 8 "$cores"; do
+  run_measured "$work/scaling" t$threads --threads "$threads"
+  read -r _ fit _ _ < "$work/fit.txt"
+  r=$(rate $scaling_voxels "$fit")
+  [ -z "$base" ] && base=$r
+  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$base" "$threads")) |"
+done
+
+# The machine's own limit: as many independent one-thread runs at once as
+# there are threads above, nothing shared between them.
+alone=""
+for copies in 1 8 "$cores"; do
+  measured bash -c 'for i in $(seq "$1"); do
+    (cd "$2" && "$3" --quiet --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i") &
+  done; wait' copies "$copies" "$work/loop" "$voxelfit" - "${recommended[@]}"
+  r=$(rate $((copies * loop_voxels)) "$wall")
+  [ -z "$alone" ] && alone=$r
+  [ "$copies" = 1 ] && continue
+  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s (others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
+done
+
+mpirun=$(command -v mpirun || true)
+if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
+  step "MPI processes"
+  base=""
+  for np in 1 2 4; do
+    (cd "$work/scaling" && measured "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
+      "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
+      dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null; echo "$others" > "$work/others.txt")
+    others=$(cat "$work/others.txt")
+    read -r _ fit _ total < <(timing < "$work/mpi.txt")
+    shares=$(sed -n 's/.*fitting time of each process: //p' "$work/mpi.txt")
+    r=$(rate $scaling_voxels "$fit")
+    [ -z "$base" ] && base=$r
+    for q in p0 p1 p2 cost exitflag; do
+      cmp -s <(mincextract -double "$work/scaling/m${np}_$q.mnc") <(mincextract -double "$work/scaling/t1_$q.mnc") || same_mpi=no
+    done
+    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s (others: $others cores) | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$(awk -v b="$base" -v t=$mpi_threads 'BEGIN { print b / t }')" $((np * mpi_threads)))), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares} |"
+  done
+fi
+
+step "headline: ${headline[*]} voxels"
+make_phantom "$work/headline" "${headline[@]}"
+headline_voxels=$((headline[0] * headline[1] * headline[2]))
+# The recommended options with either convolution, and the fastest run:
+# the recursive form with convfit's own tolerances (1, 1, 600) from the
+# default start.
+for run in "recursive|--convolution recursive" "direct|--convolution direct" \
+           "recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
+  name=${run%%|*}
+  read -r -a extra <<< "${run#*|}"
+  run_measured "$work/headline" headline "${extra[@]}"
+  read -r read fit write total < "$work/fit.txt"
+  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
+done
+
+{
+  echo "## voxelfit"
+  echo
+  echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
+  echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
+  echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`), one run each."
+  echo
+  echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
+  echo "|---|---|---|---|---|---|"
+  cat "$rows"
+} > "$out"
+cat "$out"

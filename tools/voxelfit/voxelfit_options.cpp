@@ -1,0 +1,224 @@
+// The command line of voxelfit: options in any order before or between the
+// three operands, as "--name value" or "--name=value".
+#include "voxelfit_options.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "conv_fit.h"
+#include "simplex.h"
+
+const double VoxelfitDefaultStart[3] = {0.005, 0.002, 0.05};
+
+namespace {
+
+bool Fail(char message[], size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+bool Fail(char message[], size_t size, const char *format, ...) {
+  va_list list;
+  va_start(list, format);
+  vsnprintf(message, size, format, list);
+  va_end(list);
+  return false;
+}
+
+// A finite number, the whole text.
+bool ReadNumber(const char *text, double *value) {
+  if (text[0] == '\0') return false;
+  char *end = nullptr;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (*end != '\0' || errno == ERANGE || !isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+// A positive decimal count, the whole text.
+bool ReadCount(const char *text, int32_t *value) {
+  if (text[0] < '0' || text[0] > '9') return false;
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < 1 || v > INT32_MAX) return false;
+  *value = (int32_t)v;
+  return true;
+}
+
+// Three finite numbers separated by commas.
+bool ReadTriple(const char *text, double values[3]) {
+  const char *at = text;
+  for (int i = 0; i < 3; i++) {
+    char *end = nullptr;
+    errno = 0;
+    double v = strtod(at, &end);
+    if (end == at || errno == ERANGE || !isfinite(v)) return false;
+    values[i] = v;
+    if (i < 2) {
+      if (*end != ',') return false;
+      at = end + 1;
+    } else if (*end != '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+const char *const ValueOptions[] = {"--frames", "--mask",    "--weights",   "--start",
+                                    "--tolx",   "--tolfun",  "--max-evals", "--convolution",
+                                    "--time-unit", "--step", "--threads"};
+
+bool TakesValue(const char *name) {
+  for (const char *option : ValueOptions) {
+    if (strcmp(name, option) == 0) return true;
+  }
+  return false;
+}
+
+bool SetValue(const char *name, const char *value, VoxelfitOptions *o, char message[], size_t size) {
+  if (strcmp(name, "--frames") == 0) {
+    o->frames = value;
+  } else if (strcmp(name, "--mask") == 0) {
+    o->mask = value;
+  } else if (strcmp(name, "--weights") == 0) {
+    o->weights = value;
+  } else if (strcmp(name, "--start") == 0) {
+    if (!ReadTriple(value, o->start)) {
+      return Fail(message, size, "--start: expected three numbers p0,p1,p2, not \"%s\"", value);
+    }
+    o->startGiven = true;
+  } else if (strcmp(name, "--tolx") == 0 || strcmp(name, "--tolfun") == 0) {
+    double v = 0;
+    if (!ReadNumber(value, &v) || v < 0) {
+      return Fail(message, size, "%s: expected a number of 0 or more, not \"%s\"", name, value);
+    }
+    (strcmp(name, "--tolx") == 0 ? o->tolx : o->tolfun) = v;
+  } else if (strcmp(name, "--max-evals") == 0) {
+    if (!ReadCount(value, &o->maxEvals)) {
+      return Fail(message, size, "--max-evals: expected a positive whole number, not \"%s\"", value);
+    }
+  } else if (strcmp(name, "--convolution") == 0) {
+    if (strcmp(value, "direct") == 0) {
+      o->convolution = ConvolutionDirect;
+    } else if (strcmp(value, "recursive") == 0) {
+      o->convolution = ConvolutionRecursive;
+    } else {
+      return Fail(message, size, "--convolution: expected direct or recursive, not \"%s\"", value);
+    }
+  } else if (strcmp(name, "--time-unit") == 0) {
+    if (strcmp(value, "s") == 0) {
+      o->minutes = false;
+    } else if (strcmp(value, "min") == 0) {
+      o->minutes = true;
+    } else {
+      return Fail(message, size, "--time-unit: expected s or min, not \"%s\"", value);
+    }
+  } else if (strcmp(name, "--step") == 0) {
+    if (!ReadNumber(value, &o->step) || o->step <= 0) {
+      return Fail(message, size, "--step: expected a positive number of seconds, not \"%s\"", value);
+    }
+  } else if (strcmp(name, "--threads") == 0) {
+    if (!ReadCount(value, &o->threads)) {
+      return Fail(message, size, "--threads: expected a positive whole number, not \"%s\"", value);
+    }
+  }
+  return true;
+}
+
+bool SetFlag(const char *name, VoxelfitOptions *o) {
+  if (strcmp(name, "--minc1") == 0) {
+    o->minc1 = true;
+  } else if (strcmp(name, "--minc2") == 0) {
+    o->minc1 = false;
+  } else if (strcmp(name, "--clobber") == 0) {
+    o->clobber = true;
+  } else if (strcmp(name, "--quiet") == 0) {
+    o->quiet = true;
+  } else if (strcmp(name, "--timing") == 0) {
+    o->timing = true;
+  } else if (strcmp(name, "--help") == 0 || strcmp(name, "-h") == 0) {
+    o->help = true;
+  } else if (strcmp(name, "--version") == 0) {
+    o->version = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseVoxelfitOptions(int argc, char *argv[], VoxelfitOptions *options, char message[],
+                          size_t size) {
+  VoxelfitOptions o = {};
+  memcpy(o.start, VoxelfitDefaultStart, sizeof o.start);
+  SimplexSettings defaults;
+  ConvFitDefaultSettings(&defaults);
+  o.tolx = defaults.coordinateTolerance;
+  o.tolfun = defaults.valueTolerance;
+  o.maxEvals = defaults.evaluationCap;
+  const char *operands[3] = {nullptr, nullptr, nullptr};
+  int32_t operandCount = 0;
+  bool onlyOperands = false;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (onlyOperands || arg[0] != '-' || arg[1] == '\0') {
+      if (operandCount == 3) return Fail(message, size, "too many arguments: \"%s\"", arg);
+      operands[operandCount++] = arg;
+      continue;
+    }
+    if (strcmp(arg, "--") == 0) {
+      onlyOperands = true;
+      continue;
+    }
+    char name[64];
+    const char *value = nullptr;
+    const char *equals = strchr(arg, '=');
+    if (equals != nullptr && (size_t)(equals - arg) < sizeof name) {
+      memcpy(name, arg, (size_t)(equals - arg));
+      name[equals - arg] = '\0';
+      value = equals + 1;
+    } else {
+      snprintf(name, sizeof name, "%s", arg);
+    }
+    if (TakesValue(name)) {
+      if (value == nullptr) {
+        if (i + 1 >= argc) return Fail(message, size, "%s needs a value", name);
+        value = argv[++i];
+      }
+      if (!SetValue(name, value, &o, message, size)) return false;
+    } else if (value == nullptr && SetFlag(name, &o)) {
+      continue;
+    } else {
+      return Fail(message, size, "unknown option \"%s\"", arg);
+    }
+  }
+  if (!o.help && !o.version && operandCount != 3) {
+    return Fail(message, size, "expected a dynamic image, an input curve file and an output prefix");
+  }
+  o.image = operands[0];
+  o.inputCurve = operands[1];
+  o.prefix = operands[2];
+  *options = o;
+  return true;
+}
+
+void PrintVoxelfitUsage(FILE *stream) {
+  fputs("Usage: voxelfit [options] dynamic.mnc input.txt output_prefix\n"
+        "Fits p0, p1, p2 of the convolution model to every voxel's curve and writes\n"
+        "output_prefix_p0.mnc, _p1, _p2, _cost and _exitflag.\n"
+        "  --frames FILE          frame starts and lengths (s), when the image has none\n"
+        "  --mask MASK.mnc        fit only where the mask is not 0\n"
+        "  --start P0,P1,P2       start point (default 0.005,0.002,0.05 per second)\n"
+        "  --tolx X --tolfun F    tolerances (default 1 and 1, absolute)\n"
+        "  --max-evals N          evaluation cap (default 600)\n"
+        "  --weights FILE|lengths one weight per frame\n"
+        "  --convolution direct|recursive\n"
+        "  --time-unit s|min      unit of the fit's times (input in seconds)\n"
+        "  --step S               resample the input curve every S seconds\n"
+        "  --threads N            threads per process (default: all cores)\n"
+        "  --minc1 --clobber --quiet --timing --help --version\n",
+        stream);
+}
