@@ -273,10 +273,18 @@ TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
   auto begun = std::chrono::steady_clock::now();
   ASSERT_TRUE(batchOf(5, "off").ok);
   double perCopy = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() / 5;
-  const int32_t copies = static_cast<int32_t>(2.6 / perCopy) + 1;
-  const std::string total = std::to_string(40 * copies);
-  ehost::CallResult result = batchOf(copies, "final");
-  ASSERT_TRUE(result.ok) << result.error;
+  int32_t copies = static_cast<int32_t>(2.6 / perCopy) + 1;
+  // The timing run may have been slowed by other work on the machine: a run
+  // that ends before the line is due is made again, twice as long.
+  ehost::CallResult result;
+  std::string total;
+  for (int attempt = 0; attempt < 4; ++attempt, copies *= 2) {
+    auto started = std::chrono::steady_clock::now();
+    result = batchOf(copies, "final");
+    ASSERT_TRUE(result.ok) << result.error;
+    total = std::to_string(40 * copies);
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > 2.5) break;
+  }
   const std::string &printed = result.printed;
   EXPECT_NE(printed.find("/" + total + " curves  "), std::string::npos) << printed;
   EXPECT_NE(printed.find("/s  "), std::string::npos) << printed;
