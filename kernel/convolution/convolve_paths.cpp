@@ -2,11 +2,12 @@
 // runs on any x86-64 and gives the same bits on every path.
 //
 // The plain loop adds row j = 0, 1, ... of terms (x[j] * y[k]) * h onto the
-// outputs out[j+k].  The vector paths take four rows at a time and, for a
-// vector of neighbouring outputs, add the four rows' terms in ascending j
-// while the outputs stay in a register: every output still receives exactly
-// the plain loop's terms, each formed by the same two products, added in the
-// same order onto the same running value.  Multiplies and adds are separate
+// outputs out[j+k].  The SSE2 and AVX-512 paths take four rows at a time
+// and, for a vector of neighbouring outputs, add the four rows' terms in
+// ascending j while the outputs stay in a register; the AVX2 path keeps a
+// block of outputs in registers through every row.  Every output still
+// receives exactly the plain loop's terms, each formed by the same two
+// products, added in the same order onto the same running value.  Multiplies and adds are separate
 // instructions (the build never contracts them into fused multiply-adds).
 #include "convolve_paths.h"
 
@@ -113,55 +114,98 @@ __attribute__((target("avx2"))) inline __m256d Avx2Term(__m256d xj, __m256d yk, 
   return _mm256_mul_pd(product, vh);
 }
 
-// The lanes below n, for 0 <= n <= 4.
-__attribute__((target("avx2"))) inline __m256i Avx2LanesBelow(int32_t n) {
-  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
+// The AVX2 path keeps a block of kVectors vectors of neighbouring outputs
+// in registers and adds every row's terms to them, in ascending j, before
+// it stores them once: no output is loaded or stored per term, and each
+// row costs one broadcast of x[j] and one load of y per vector, read
+// downwards from y[m0 + ...], which stays in the nearer caches however long
+// the curves are.  Every output of a block takes all of its terms in one
+// block, starting from +0.0, so a block that overlaps the one before it
+// (when the count is not a whole number of blocks) writes the same bits
+// again.
+const int32_t kVectors = 4;
+const int32_t kBlock = 4 * kVectors;
+
+// Rows for one vector of a block: row j adds (x[j] * y[k]) * h, with k the
+// output less j, to each lane.  The rows below the block's first output
+// reach every lane; row m0 + 4v + r, for r = 1 .. 3, reaches only the
+// lanes from r on of vector v, where it reads y[0 ..] moved up r lanes.
+struct Avx2Edge {
+  __m256d ys1, ys2, ys3;        // y[0 ..] moved up one, two, three lanes
+  __m256d from1, from2, from3;  // the lanes from one, two, three on
+};
+
+__attribute__((target("avx2"))) inline __m256d Avx2Row(__m256d acc, const double *xj,
+                                                       const double *yk, __m256d vh) {
+  return _mm256_add_pd(acc, Avx2Term(_mm256_broadcast_sd(xj), _mm256_loadu_pd(yk), vh));
+}
+
+// The three rows that reach only part of a vector whose first output is
+// m: rows m + 1, m + 2, m + 3.
+__attribute__((target("avx2"))) inline __m256d Avx2EdgeRows(__m256d acc, const double x[],
+                                                            int32_t m, const Avx2Edge &edge,
+                                                            __m256d vh) {
+  acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(_mm256_broadcast_sd(x + m + 1), edge.ys1, vh),
+                                         edge.from1));
+  acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(_mm256_broadcast_sd(x + m + 2), edge.ys2, vh),
+                                         edge.from2));
+  acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(_mm256_broadcast_sd(x + m + 3), edge.ys3, vh),
+                                         edge.from3));
+  return acc;
+}
+
+// Outputs m0 .. m0 + kBlock - 1, all below count.
+__attribute__((target("avx2"))) inline void Avx2Block(int32_t m0, const double x[],
+                                                      const double y[], __m256d vh,
+                                                      const Avx2Edge &edge, double out[]) {
+  __m256d acc[kVectors];
+#pragma GCC unroll 8
+  for (int32_t v = 0; v < kVectors; ++v) acc[v] = _mm256_setzero_pd();
+  // Rows 0 .. m0 reach every lane; vector v reads y[m0 - j + 4v ..].
+#pragma GCC unroll 2
+  for (int32_t j = 0; j <= m0; ++j) {
+    const double *yk = y + (m0 - j);
+#pragma GCC unroll 8
+    for (int32_t v = 0; v < kVectors; ++v) acc[v] = Avx2Row(acc[v], x + j, yk + 4 * v, vh);
+  }
+  // Then, for each vector v in turn, its last three rows, and four more
+  // whole rows for the vectors above it.
+#pragma GCC unroll 8
+  for (int32_t v = 0; v < kVectors; ++v) {
+    acc[v] = Avx2EdgeRows(acc[v], x, m0 + 4 * v, edge, vh);
+#pragma GCC unroll 4
+    for (int32_t j = m0 + 4 * v + 1; j <= m0 + 4 * v + 4; ++j) {
+#pragma GCC unroll 8
+      for (int32_t w = v + 1; w < kVectors; ++w)
+        acc[w] = Avx2Row(acc[w], x + j, y + (m0 + 4 * w - j), vh);
+    }
+  }
+#pragma GCC unroll 8
+  for (int32_t v = 0; v < kVectors; ++v) _mm256_storeu_pd(out + m0 + 4 * v, acc[v]);
 }
 
 __attribute__((target("avx2"))) void Avx2Loop(int32_t count, const double x[], const double y[],
                                               double h, double out[]) {
-  for (int32_t m = 0; m < count; ++m) out[m] = 0.0;
-  const __m256d vh = _mm256_set1_pd(h);
-  const __m256d from1 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, -1, -1, -1));
-  const __m256d from2 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, -1, -1));
-  const __m256d from3 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, 0, -1));
-  int32_t j0 = 0;
-  for (; j0 + kRows <= count; j0 += kRows) {
-    const __m256d x0 = _mm256_set1_pd(x[j0]), x1 = _mm256_set1_pd(x[j0 + 1]);
-    const __m256d x2 = _mm256_set1_pd(x[j0 + 2]), x3 = _mm256_set1_pd(x[j0 + 3]);
-    // Outputs j0 .. j0+3, all there since j0 + 4 <= count.
-    const __m256d ys = _mm256_loadu_pd(y);
-    const __m256d ys1 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(2, 1, 0, 0));
-    const __m256d ys2 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(1, 0, 0, 0));
-    const __m256d ys3 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(0, 0, 0, 0));
-    __m256d acc = _mm256_loadu_pd(out + j0);
-    acc = _mm256_add_pd(acc, Avx2Term(x0, ys, vh));
-    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x1, ys1, vh), from1));
-    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x2, ys2, vh), from2));
-    acc = _mm256_add_pd(acc, _mm256_and_pd(Avx2Term(x3, ys3, vh), from3));
-    _mm256_storeu_pd(out + j0, acc);
-    int32_t m = j0 + kRows;
-    for (; m + 4 <= count; m += 4) {
-      const double *yr = y + (m - j0);  // row j0 + r reads y[m - j0 - r]
-      acc = _mm256_loadu_pd(out + m);
-      acc = _mm256_add_pd(acc, Avx2Term(x0, _mm256_loadu_pd(yr), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x1, _mm256_loadu_pd(yr - 1), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x2, _mm256_loadu_pd(yr - 2), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x3, _mm256_loadu_pd(yr - 3), vh));
-      _mm256_storeu_pd(out + m, acc);
-    }
-    if (m < count) {
-      const __m256i lanes = Avx2LanesBelow(count - m);
-      const double *yr = y + (m - j0);
-      acc = _mm256_maskload_pd(out + m, lanes);
-      acc = _mm256_add_pd(acc, Avx2Term(x0, _mm256_maskload_pd(yr, lanes), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x1, _mm256_maskload_pd(yr - 1, lanes), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x2, _mm256_maskload_pd(yr - 2, lanes), vh));
-      acc = _mm256_add_pd(acc, Avx2Term(x3, _mm256_maskload_pd(yr - 3, lanes), vh));
-      _mm256_maskstore_pd(out + m, lanes, acc);
-    }
+  // Too short for one block: the plain loop, the same bits.
+  if (count < kBlock) {
+    PlainLoop(count, x, y, h, out);
+    return;
   }
-  SingleRows(j0, count, x, y, h, out);
+  const __m256d vh = _mm256_set1_pd(h);
+  Avx2Edge edge;
+  const __m256d ys = _mm256_loadu_pd(y);
+  edge.ys1 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(2, 1, 0, 0));
+  edge.ys2 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(1, 0, 0, 0));
+  edge.ys3 = _mm256_permute4x64_pd(ys, _MM_SHUFFLE(0, 0, 0, 0));
+  edge.from1 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, -1, -1, -1));
+  edge.from2 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, -1, -1));
+  edge.from3 = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, 0, -1));
+  // Blocks at 0, then at the rest of count over kBlock, and on by whole
+  // blocks, so that the last one ends at count; the cheap first block is
+  // the one that overlaps.
+  Avx2Block(0, x, y, vh, edge, out);
+  for (int32_t m0 = (count - 1) % kBlock + 1; m0 + kBlock <= count; m0 += kBlock)
+    Avx2Block(m0, x, y, vh, edge, out);
 }
 
 __attribute__((target("avx512f"))) inline __m512d Avx512Term(__m512d xj, __m512d yk,
