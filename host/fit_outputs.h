@@ -117,4 +117,35 @@ inline void FitExtraOutputs(int outputCount, mxArray *outputs[], const SimplexRe
   if (outputCount >= 4) outputs[3] = FitOutputStruct(result, message, outOfMemory);
 }
 
+// The simplex options both fitting modules take from an optimset struct
+// (TolX, TolFun, MaxFunEvals, MaxIter, Display), over what *settings and
+// *display already hold.
+inline void ReadSimplexOptions(const mxArray *options, const OptimsetErrors &errors,
+                               SimplexSettings *settings, FitDisplay *display) {
+  double number;
+  if (ReadOptionNumber(options, "TolX", errors, &number)) settings->coordinateTolerance = number;
+  if (ReadOptionNumber(options, "TolFun", errors, &number)) settings->valueTolerance = number;
+  int32_t count;
+  if (ReadOptionCount(options, "MaxFunEvals", errors, &count)) settings->evaluationCap = count;
+  if (ReadOptionCount(options, "MaxIter", errors, &count)) settings->iterationCap = count;
+  ReadOptionDisplay(options, errors, display);
+}
+
+// The best point as a 1-by-n row in outputs[0], then the message (made
+// only when something shows it: Display final or notify, or a fourth
+// output; `what` names the minimised quantity in it) and slots 1 to 3.
+inline void ReturnFit(int outputCount, mxArray *outputs[], const double best[], int32_t n,
+                      const SimplexResult &result, const SimplexSettings &settings,
+                      FitDisplay display, const char *what, const ModuleError &outOfMemory) {
+  outputs[0] = CheckedArray(mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL), outOfMemory);
+  double *row = mxGetPr(outputs[0]);
+  for (int32_t i = 0; i < n; ++i) row[i] = best[i];
+  char message[512] = "";
+  if (outputCount >= 4 || display == FitDisplayFinal || display == FitDisplayNotify) {
+    FitMessage(result, settings, what, message, sizeof message);
+    PrintFitMessage(display, result, message);
+  }
+  FitExtraOutputs(outputCount, outputs, result, message, outOfMemory);
+}
+
 #endif

@@ -7,6 +7,7 @@
 #include "conv_errors.h"
 #include "conv_usage.h"
 #include "failure.h"
+#include "fit_outputs.h"
 
 namespace {
 
@@ -69,17 +70,7 @@ void ReadConvOptions(const mxArray *options, const MeasuredShape &shape, const C
     FailCall(PrintConvUsage, kConvOptionsNotStruct);
   }
   CheckOptimsetStruct(options, kConvFields, kOptimsetErrors);
-  SimplexSettings *settings = &out->settings;
-  double number;
-  if (ReadOptionNumber(options, "TolX", kOptimsetErrors, &number))
-    settings->coordinateTolerance = number;
-  if (ReadOptionNumber(options, "TolFun", kOptimsetErrors, &number))
-    settings->valueTolerance = number;
-  int32_t count;
-  if (ReadOptionCount(options, "MaxFunEvals", kOptimsetErrors, &count))
-    settings->evaluationCap = count;
-  if (ReadOptionCount(options, "MaxIter", kOptimsetErrors, &count)) settings->iterationCap = count;
-  ReadOptionDisplay(options, kOptimsetErrors, &out->display);
+  ReadSimplexOptions(options, kOptimsetErrors, &out->settings, &out->display);
   ReadWeights(options, shape, out);
   ReadConvolution(options, model, out);
   ReadThreads(options, out);

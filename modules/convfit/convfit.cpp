@@ -87,17 +87,8 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
                  &options.settings, workspace, best, &result);
   if (result.exit == SimplexExitStopped) FailCall(nullptr, kConvInterrupted);
 
-  outputs[0] = CheckedArray(mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL), kConvOutOfMemory);
-  double *row = mxGetPr(outputs[0]);
-  for (int32_t i = 0; i < n; ++i) row[i] = best[i];
-
-  char message[512] = "";
-  if (outputCount >= 4 || options.display == FitDisplayFinal ||
-      options.display == FitDisplayNotify) {
-    FitMessage(result, options.settings, "the cost", message, sizeof message);
-    PrintFitMessage(options.display, result, message);
-  }
-  FitExtraOutputs(outputCount, outputs, result, message, kConvOutOfMemory);
+  ReturnFit(outputCount, outputs, best, n, result, options.settings, options.display, "the cost",
+            kConvOutOfMemory);
   if (outputCount >= 4)
     AddModelFields(outputs[3], inputs, model, options, best, workspace + SimplexWorkspaceDoubles(n));
 }

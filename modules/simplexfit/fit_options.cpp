@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "fit_errors.h"
+#include "fit_outputs.h"
 #include "fit_usage.h"
 #include "optimset.h"
 
@@ -31,17 +32,7 @@ void ReadTolerance(double element, double *tolerance) {
 
 void ReadOptimset(const mxArray *options, FitOptions *fit) {
   CheckOptimsetStruct(options, nullptr, kOptimsetErrors);
-  SimplexSettings *settings = &fit->settings;
-  double number;
-  if (ReadOptionNumber(options, "TolX", kOptimsetErrors, &number))
-    settings->coordinateTolerance = number;
-  if (ReadOptionNumber(options, "TolFun", kOptimsetErrors, &number))
-    settings->valueTolerance = number;
-  int32_t count;
-  if (ReadOptionCount(options, "MaxFunEvals", kOptimsetErrors, &count))
-    settings->evaluationCap = count;
-  if (ReadOptionCount(options, "MaxIter", kOptimsetErrors, &count)) settings->iterationCap = count;
-  ReadOptionDisplay(options, kOptimsetErrors, &fit->display);
+  ReadSimplexOptions(options, kOptimsetErrors, &fit->settings, &fit->display);
   ReadOptionSwitch(options, "FunValCheck", kOptimsetErrors, &fit->funValCheck);
 }
 

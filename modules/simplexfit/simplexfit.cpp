@@ -64,18 +64,8 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
   SimplexMinimize(mxGetPr(inputs[1]), n, HostObjective, &call, &options.settings, workspace,
                   trace ? &observer : nullptr, best, &result);
 
-  outputs[0] = CheckedArray(mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL), kFitOutOfMemory);
-  double *row = mxGetPr(outputs[0]);
-  for (int32_t i = 0; i < n; ++i) row[i] = best[i];
-
-  // The message only when something shows it.
-  char message[512] = "";
-  if (outputCount >= 4 || options.display == FitDisplayFinal ||
-      options.display == FitDisplayNotify) {
-    FitMessage(result, options.settings, "the function", message, sizeof message);
-    PrintFitMessage(options.display, result, message);
-  }
-  FitExtraOutputs(outputCount, outputs, result, message, kFitOutOfMemory);
+  ReturnFit(outputCount, outputs, best, n, result, options.settings, options.display,
+            "the function", kFitOutOfMemory);
 }
 
 }  // namespace

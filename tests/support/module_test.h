@@ -32,6 +32,30 @@ inline ehost::CallResult CallBuilt(const std::string &module,
   return ehost::Call(ehost::LoadBuiltModule(module), Inputs(arrays), outputCount);
 }
 
+// An array and the field values it holds (1-by-1 structs only).
+inline long ArraysIn(const mxArray *array) {
+  if (array == nullptr) return 0;
+  long count = 1;
+  if (mxIsStruct(array))
+    for (const std::string &name : ehost::FieldNames(array)) count += ArraysIn(ehost::FieldValue(array, name));
+  return count;
+}
+
+// CallBuilt with outputCount outputs; every block and every array but the
+// outputs must be gone afterwards.
+inline ehost::CallResult CallLeavingOnlyOutputs(const std::string &module,
+                                                const std::vector<ehost::Array> &arrays,
+                                                int outputCount = 1) {
+  ehost::Counts before = ehost::CurrentCounts();
+  ehost::CallResult result = CallBuilt(module, arrays, outputCount);
+  ehost::Counts after = ehost::CurrentCounts();
+  long outputs = 0;
+  for (int k = 0; k < outputCount || k == 0; ++k) outputs += ArraysIn(result.Output(k));
+  EXPECT_EQ(after.liveBlocks, before.liveBlocks) << module;
+  EXPECT_EQ(after.liveArrays, before.liveArrays + outputs) << module;
+  return result;
+}
+
 // A call that must be rejected, and the message it must end with.
 struct ErrorCase {
   const char *name;

@@ -49,23 +49,8 @@ std::vector<double> Grid(int n, double h) {
   return t;
 }
 
-long ArraysIn(const mxArray *array) {
-  if (array == nullptr) return 0;
-  long count = 1;
-  if (mxIsStruct(array))
-    for (const std::string &name : ehost::FieldNames(array)) count += ArraysIn(ehost::FieldValue(array, name));
-  return count;
-}
-
 ehost::CallResult Fit(const std::vector<Array> &inputs, int outputCount = 1) {
-  ehost::Counts before = ehost::CurrentCounts();
-  ehost::CallResult result = CallBuilt("convfit", inputs, outputCount);
-  ehost::Counts after = ehost::CurrentCounts();
-  long outputs = 0;
-  for (int k = 0; k < outputCount || k == 0; ++k) outputs += ArraysIn(result.Output(k));
-  EXPECT_EQ(after.liveBlocks, before.liveBlocks);
-  EXPECT_EQ(after.liveArrays, before.liveArrays + outputs);
-  return result;
+  return moduletest::CallLeavingOnlyOutputs("convfit", inputs, outputCount);
 }
 
 TEST(ConvfitOutputs, FourOutputsWithTheModelCurveAndFrameMeans) {

@@ -52,26 +52,8 @@ mxArray *NewScalar(double v) {
   return a;
 }
 
-// An array and the field values it holds (1-by-1 structs only).
-long ArraysIn(const mxArray *array) {
-  if (array == nullptr) return 0;
-  long count = 1;
-  if (mxIsStruct(array))
-    for (const std::string &name : ehost::FieldNames(array)) count += ArraysIn(ehost::FieldValue(array, name));
-  return count;
-}
-
-// Calls simplexfit with outputCount outputs; every block and every array
-// but the outputs must be gone afterwards.
 ehost::CallResult Fit(const std::vector<Array> &inputs, int outputCount = 1) {
-  ehost::Counts before = ehost::CurrentCounts();
-  ehost::CallResult result = CallBuilt("simplexfit", inputs, outputCount);
-  ehost::Counts after = ehost::CurrentCounts();
-  long outputs = 0;
-  for (int k = 0; k < outputCount || k == 0; ++k) outputs += ArraysIn(result.Output(k));
-  EXPECT_EQ(after.liveBlocks, before.liveBlocks);
-  EXPECT_EQ(after.liveArrays, before.liveArrays + outputs);
-  return result;
+  return moduletest::CallLeavingOnlyOutputs("simplexfit", inputs, outputCount);
 }
 
 TEST(SimplexfitOutputs, FourOutputsAreTheEnginesResult) {
