@@ -18,34 +18,16 @@
 #include "minc_history.h"
 #include "minc_info.h"
 #include "minc_volume_read.h"
+#include "minc_test_files.h"
 #include "minc_volume_write.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "mincio_test_XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    EXPECT_NE(mkdtemp(name.data()), nullptr);
-    path = name.data();
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string Path(const std::string &name) const { return path + "/" + name; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(path)) names.insert(entry.path().filename().string());
-    return names;
-  }
-};
+using minctest::Folder;
 
-std::string Bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using minctest::Bytes;
 
 // A command's standard output; the status must be 0.
 std::string RunCommand(const std::string &command) {

@@ -22,6 +22,7 @@
 #include "host.h"
 #include "minc_info.h"
 #include "minc_volume_read.h"
+#include "minc_test_files.h"
 #include "minc_volume_write.h"
 #include "module_test.h"
 #include "phantom.h"
@@ -47,23 +48,7 @@ SimplexSettings RecommendedSettings() {
 }
 const double RecommendedStart[3] = {0.005, 0.002, 0.05};
 
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "voxelfit_test_XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    EXPECT_NE(mkdtemp(name.data()), nullptr);
-    path = name.data();
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string Path(const std::string &name) const { return path + "/" + name; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(path)) names.insert(entry.path().filename().string());
-    return names;
-  }
-};
+using minctest::Folder;
 
 std::string Quote(const std::string &text) {
   std::string quoted = "'";
