@@ -28,9 +28,7 @@
 #include <vector>
 
 #include "bench_util.h"
-
-// propstamp's own main, compiled into this program under another name.
-int PropstampMain(int argc, char *argv[]);
+#include "propstamp_main.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 // touched; the file is then locked, copied beside itself, the copy written
 // and read back, synced and renamed over the original, so that a crash, a
 // kill or a second writer can never leave half a change.
+#include "propstamp_main.h"
+
 #include <errno.h>
 #include <signal.h>
 #include <stdint.h>
@@ -382,7 +384,7 @@ int WrongCall(const char *why, const char *argument) {
 
 }  // namespace
 
-int main(int argc, char *argv[]) {
+int PropstampMain(int argc, char *argv[]) {
   // netCDF errors must come back as results, neither printed nor fatal.
   ncopts = 0;
   Options options = {false, DefaultWaitSeconds};
