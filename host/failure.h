@@ -18,21 +18,18 @@ typedef void (*UsagePrinter)(void);
 
 // usage may be null: the failure is not about the call's form (memory, a
 // host function that failed).
-[[noreturn]] inline void FailCall(UsagePrinter usage, const ModuleError &error) {
-  if (usage != nullptr) usage();
-  // The message is data, never a format.
-  mexErrMsgIdAndTxt(error.identifier, "%s", error.message);
-  // Not marked as not returning in every host's header; it never does.
-  __builtin_unreachable();
-}
-
-// For the few messages made at run time (a field name, an index): text is
-// shown as it is, after the usage text when usage is not null.
+// Also for the few messages made at run time (a field name, an index):
+// text is shown as it is, never read as a format.
 [[noreturn]] inline void FailCallWithText(UsagePrinter usage, const char *identifier,
                                           const char *text) {
   if (usage != nullptr) usage();
   mexErrMsgIdAndTxt(identifier, "%s", text);
+  // Not marked as not returning in every host's header; it never does.
   __builtin_unreachable();
+}
+
+[[noreturn]] inline void FailCall(UsagePrinter usage, const ModuleError &error) {
+  FailCallWithText(usage, error.identifier, error.message);
 }
 
 #endif

@@ -64,6 +64,10 @@ inline void FitMessage(const SimplexResult &result, const SimplexSettings &setti
   }
 }
 
+// A SimplexObserver's print: the engine's trace goes to the host, on the
+// calling thread.
+inline void PrintFitTrace(const char *text, void *) { mexPrintf("%s", text); }
+
 // Prints the message for Display 'final', and for 'notify' when the
 // tolerances did not stop the search.
 inline void PrintFitMessage(FitDisplay display, const SimplexResult &result, const char *message) {

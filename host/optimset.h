@@ -21,6 +21,7 @@
 
 #include "failure.h"
 #include "host.h"
+#include "text_argument.h"
 
 // The errors a module raises about its options struct: identifiers from
 // its error table; messages with %s where the field's name goes.
@@ -53,17 +54,9 @@ inline const char *const *OptimsetFieldNames() {
   return names;
 }
 
-inline bool SameNameIgnoringCase(const char *a, const char *b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b)))
-      return false;
-  }
-  return *a == *b;
-}
-
 inline bool NameInList(const char *name, const char *const list[]) {
   for (int i = 0; list != nullptr && list[i] != nullptr; ++i) {
-    if (SameNameIgnoringCase(name, list[i])) return true;
+    if (SameWord(name, list[i])) return true;
   }
   return false;
 }
@@ -97,7 +90,7 @@ inline const mxArray *OptimsetField(const mxArray *options, const char *name) {
   const int count = mxGetNumberOfFields(options);
   for (int i = 0; i < count; ++i) {
     const char *field = mxGetFieldNameByNumber(options, i);
-    if (field == nullptr || !SameNameIgnoringCase(field, name)) continue;
+    if (field == nullptr || !SameWord(field, name)) continue;
     const mxArray *value = mxGetFieldByNumber(options, 0, i);
     if (value == nullptr || mxIsEmpty(value)) return nullptr;
     return value;

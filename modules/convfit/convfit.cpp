@@ -33,8 +33,6 @@ double *TakeWorkspace(int64_t doubles) {
 // Ctrl-C, asked between evaluations on the calling thread.
 bool InterruptPending(void *) { return HostInterruptPending(); }
 
-void PrintThroughHost(const char *text, void *) { mexPrintf("%s", text); }
-
 // A new array shaped like `like` (a row or a column) with count values.
 mxArray *ShapedLike(const mxArray *like, int32_t count) {
   const bool column = mxGetN(like) == 1 && mxGetM(like) > 1;
@@ -80,7 +78,7 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
   double *workspace = TakeWorkspace(fitDoubles + n);
   double *best = workspace + fitDoubles;
   const ConvFitPoll poll = {InterruptPending, nullptr};
-  const SimplexObserver observer = {PrintThroughHost, nullptr};
+  const SimplexObserver observer = {PrintFitTrace, nullptr};
   SimplexResult result;
   ConvFitOneWith(&model, &options.cost, &poll,
                  options.display == FitDisplayIter ? &observer : nullptr, start, n,

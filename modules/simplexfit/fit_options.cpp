@@ -75,5 +75,4 @@ void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inp
       }
     }
   }
-  fit->trace = fit->display == FitDisplayIter;
 }

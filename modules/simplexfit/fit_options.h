@@ -25,7 +25,6 @@ struct FitOptions {
   int32_t n;
   struct SimplexSettings settings;
   enum FitDisplay display;
-  bool trace;        // display == FitDisplayIter: today's trace
   bool funValCheck;  // NaN or Inf from the function ends the call
 };
 

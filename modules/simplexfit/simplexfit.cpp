@@ -21,9 +21,6 @@ const int kMinInputs = 2;
 const int kMaxInputs = 14;
 const int kMaxOutputs = 4;
 
-// The engine's trace goes to the host, on the calling thread.
-void PrintThroughHost(const char *text, void *) { mexPrintf("%s", text); }
-
 void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount < kMinInputs || inputCount > kMaxInputs) FailWithUsage(kFitArgumentCount);
   if (outputCount > kMaxOutputs) FailWithUsage(kFitOutputCount);
@@ -35,7 +32,7 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
   FitOptions options;
   ReadOptions(inputs[1], inputCount >= 3 ? inputs[2] : nullptr, inputCount, &options);
   const int32_t n = options.n;
-  const bool trace = options.trace;
+  const bool trace = options.display == FitDisplayIter;
   if (trace) {
     mexPrintf("Got the input arguments:\n");
     mexPrintf("   Number of vars: %d\n", n);
@@ -59,7 +56,7 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
     mexPrintf("Getting the starting simplex.\n");
     mexPrintf("Creating a matrix for the function return.\n");
   }
-  const SimplexObserver observer = {PrintThroughHost, nullptr};
+  const SimplexObserver observer = {PrintFitTrace, nullptr};
   SimplexResult result;
   SimplexMinimize(mxGetPr(inputs[1]), n, HostObjective, &call, &options.settings, workspace,
                   trace ? &observer : nullptr, best, &result);

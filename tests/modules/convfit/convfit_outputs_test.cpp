@@ -1,7 +1,6 @@
 // convfit's fminsearch forms on the embedded host: the four outputs with the
 // model curve and frame means, the options struct and its refusals, weights,
-// the recursive form, Ctrl-C and a NaN measured value
-//.
+// the recursive form, Ctrl-C and a NaN measured value.
 #include <gtest/gtest.h>
 #include <math.h>
 
