@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_test.h"
+#include "rosenbrock.h"
 #include "simplex.h"
 
 namespace {
@@ -23,14 +24,6 @@ using moduletest::Args;
 using moduletest::CallBuilt;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-double Rosenbrock(const double x[]) {
-  double a = x[1] - x[0] * x[0];
-  double b = 1 - x[0];
-  return 100 * (a * a) + b * b;
-}
-
-double RosenbrockObjective(double point[], void *) { return Rosenbrock(point); }
 
 // A registered host function whose value is value(x); counts its calls.
 struct Registered {

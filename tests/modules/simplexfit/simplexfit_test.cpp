@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_test.h"
+#include "rosenbrock.h"
 #include "simplex.h"
 #include "simplex_steps.h"
 
@@ -26,13 +27,6 @@ using moduletest::CallBuilt;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char kUsage[] = "Usage: simplexfit ('F', X0)\nCompatible with MATLAB's fmins function.\n";
-
-// 100 (x2 - x1^2)^2 + (1 - x1)^2, in the order a host function computes it.
-double Rosenbrock(const double x[]) {
-  double a = x[1] - x[0] * x[0];
-  double b = 1 - x[0];
-  return 100 * (a * a) + b * b;
-}
 
 // What one call of a host function received.
 struct HostCallRecord {
@@ -59,8 +53,6 @@ void RegisterRecorded(const std::string &name, std::vector<HostCallRecord> *call
     mxGetPr(outputs[0])[0] = value(mxGetPr(inputs[0]), inputCount, inputs);
   });
 }
-
-double RosenbrockObjective(double point[], void *) { return Rosenbrock(point); }
 
 // The engine run directly on Rosenbrock, with its trace when verbose: the
 // part printed while building the starting simplex, and the rest.
