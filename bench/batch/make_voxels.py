@@ -13,6 +13,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 from curves import frame_means  # noqa: E402
+from make_data import write  # noqa: E402
 
 SIZES = {
     # loop: single calls against the one-thread batch; scale: each thread
@@ -21,10 +22,6 @@ SIZES = {
                  python=6_000),
     "tiny": dict(voxels=2_000, loop=100, scale=400, big=2_000, octave=16, python=32),
 }
-
-
-def write(folder, name, values):
-    np.asarray(values, dtype="<f8").ravel(order="F").tofile(os.path.join(folder, name + ".bin"))
 
 
 def main():

@@ -1,4 +1,4 @@
-## voxelfit_octave_loop (folder, frames, options)
+## voxelfit_octave_loop (folder, start, options)
 ## The way to fit a dynamic image before voxelfit: an Octave loop of single
 ## convfit calls over every voxel's curve.  Reads <folder>/curves.bin (the
 ## image's doubles as mincextract writes them, time slowest),

@@ -92,13 +92,7 @@ struct ProgressState {
 bool ShowProgressLine(int32_t done, int32_t total, void *context) {
   ProgressState *s = (ProgressState *)context;
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - s->begun).count();
-  char text[ProgressTextSize + 8];
-  int32_t length = ProgressText(&s->display, done, total, elapsed, s->terminal, done == total,
-                                "voxels", text, (int32_t)sizeof text);
-  if (length > 0) {
-    fputs(text, stderr);
-    fflush(stderr);
-  }
+  ShowVoxelProgress(&s->display, done, total, elapsed, s->terminal, done == total);
   return true;
 }
 
@@ -121,6 +115,17 @@ bool MakeWorkspaces(const FitProblem *problem, int32_t threads, std::vector<doub
 }
 
 }  // namespace
+
+void ShowVoxelProgress(ProgressDisplay *display, int64_t done, int64_t total, double elapsed, bool terminal,
+                       bool last) {
+  char text[ProgressTextSize + 8];
+  int32_t length = ProgressText(display, (int32_t)done, (int32_t)total, elapsed, terminal, last, "voxels", text,
+                                (int32_t)sizeof text);
+  if (length > 0) {
+    fputs(text, stderr);
+    fflush(stderr);
+  }
+}
 
 bool FitCurvesFromQueue(const FitProblem *problem, const CurveSource *source, int32_t threads,
                         FitResults *results, FitQueue *queue) {

@@ -23,6 +23,7 @@
 
 #include "conv_fit.h"
 #include "conv_model.h"
+#include "progress.h"
 #include "simplex.h"
 
 // The exitflag image's values.
@@ -66,5 +67,10 @@ struct FitQueue {
 // no progress shown.
 bool FitCurvesFromQueue(const FitProblem *problem, const CurveSource *source, int32_t threads,
                         FitResults *results, FitQueue *queue);
+
+// One redraw of the progress line of a fit of total voxels on standard
+// error, elapsed seconds in; last for the final one.
+void ShowVoxelProgress(ProgressDisplay *display, int64_t done, int64_t total, double elapsed, bool terminal,
+                       bool last);
 
 #endif

@@ -95,22 +95,13 @@ bool FitWithProcesses(const ProcessGroup *group, const FitProblem *problem, cons
     // Redrawn as often as the parallel loop's own progress, not every pass.
     if (show && Now() - shown >= ParallelPollSeconds) {
       shown = Now();
-      char text[ProgressTextSize + 8];
-      int64_t done = queue.done.load() + received;
-      int32_t length = ProgressText(&display, (int32_t)done, (int32_t)total, Now() - begun, terminal, false,
-                                    "voxels", text, (int32_t)sizeof text);
-      if (length > 0) fputs(text, stderr);
+      ShowVoxelProgress(&display, queue.done.load() + received, total, Now() - begun, terminal, false);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   local.join();
   while (!FinishedSends(group)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (show) {
-    char text[ProgressTextSize + 8];
-    int32_t length = ProgressText(&display, (int32_t)total, (int32_t)total, Now() - begun, terminal, true,
-                                  "voxels", text, (int32_t)sizeof text);
-    if (length > 0) fputs(text, stderr);
-  }
+  if (show) ShowVoxelProgress(&display, total, total, Now() - begun, terminal, true);
   (*seconds)[0] = localSeconds;
   return fitted && localFitted;
 }

@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conv_fit.h"
 #include "embedded_host.h"
+#include "bits.h"
 #include "host.h"
 #include "minc_info.h"
 #include "minc_volume_read.h"
@@ -49,18 +49,12 @@ SimplexSettings RecommendedSettings() {
 const double RecommendedStart[3] = {0.005, 0.002, 0.05};
 
 using minctest::Folder;
+using testbits::SameBits;
 
 std::string Quote(const std::string &text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct Outcome {
@@ -78,8 +72,8 @@ Outcome RunIn(const Folder &folder, const std::vector<std::string> &words) {
   int raw = system(line.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
-  o.out = Slurp(out);
-  o.err = Slurp(err);
+  o.out = minctest::Bytes(out);
+  o.err = minctest::Bytes(err);
   fs::remove(out);
   fs::remove(err);
   return o;
@@ -102,15 +96,8 @@ struct Image {
 };
 
 void ReadImage(const std::string &path, Image *image) {
-  MincReader *reader = nullptr;
+  image->values = minctest::ReadFile(path);
   MincMessage message = {};
-  ASSERT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk) << message.text;
-  const MincHeader *h = MincReaderHeader(reader);
-  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < h->dimensionCount; d++) count[d] = h->dimensions[d].size;
-  image->values.resize((size_t)MincVoxelCount(h));
-  ASSERT_EQ(MincReadBlock(reader, start, count, image->values.data(), &message), MincOk) << message.text;
-  MincCloseReader(reader);
   ASSERT_EQ(MincReadHeader(path.c_str(), &image->header, &message), MincOk) << message.text;
 }
 
@@ -124,8 +111,6 @@ std::vector<std::vector<double>> Outputs(const Folder &folder, const std::string
   }
   return planes;
 }
-
-bool SameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 void ExpectSameBits(const std::vector<std::vector<double>> &a, const std::vector<std::vector<double>> &b,
                     const std::string &what) {
@@ -376,7 +361,7 @@ TEST_F(Noisy, OutputsKeepTheGeometryAndTellHowTheyWereMade) {
   ReadImage(folder.Path("dynamic.mnc"), &input);
   for (const char *q : Quantities) {
     std::string path = folder.Path(std::string("fit_") + q + ".mnc");
-    EXPECT_EQ(Slurp(path).substr(0, 3), "CDF") << q;
+    EXPECT_EQ(minctest::Bytes(path).substr(0, 3), "CDF") << q;
     Image out;
     ReadImage(path, &out);
     ASSERT_EQ(out.header.dimensionCount, 3);
@@ -565,7 +550,7 @@ TEST_F(Noisy, BadInputsAreRefusedWithoutAFile) {
     EXPECT_NE(first.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(folder.Names(), before) << c.name;
   }
-  EXPECT_EQ(Slurp(folder.Path("fit_cost.mnc")), "already here");
+  EXPECT_EQ(minctest::Bytes(folder.Path("fit_cost.mnc")), "already here");
 }
 
 TEST_F(Noisy, ClobberReplacesEveryOutput) {
