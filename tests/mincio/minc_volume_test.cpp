@@ -25,9 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using minctest::Folder;
-
 using minctest::Bytes;
+using minctest::Folder;
+using minctest::Geometry;
+using minctest::Layout;
+using minctest::ReadFile;
+using minctest::TestValues;
+using minctest::WriteWhole;
 
 // A command's standard output; the status must be 0.
 std::string RunCommand(const std::string &command) {
@@ -39,88 +43,6 @@ std::string RunCommand(const std::string &command) {
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
   EXPECT_EQ(pclose(pipe), 0) << command;
   return out;
-}
-
-// Non-round values that a float holds exactly and a double does not need
-// rounding for: the round trip must give them back bit for bit.
-std::vector<double> TestValues(int64_t count, bool floatExact) {
-  std::vector<double> values(count);
-  for (int64_t i = 0; i < count; i++) {
-    double v = 2.385 * std::sin(0.37 * (double)i) + 0.001 * (double)i;
-    values[i] = floatExact ? (double)(float)v : v;
-  }
-  return values;
-}
-
-MincDimension Dimension(const char *name, int64_t size, double start, double step, int axis) {
-  MincDimension d = {};
-  snprintf(d.name, sizeof d.name, "%s", name);
-  d.size = size;
-  d.start = start;
-  d.step = step;
-  if (axis >= 0) {
-    d.hasCosines = true;
-    d.cosines[axis] = 1;
-  }
-  return d;
-}
-
-// x 4, y 3, z 2 (tilted x cosines), time 5 with frames of growing length.
-struct Geometry {
-  MincDimension dimensions[4];
-  double starts[5] = {0, 10, 25, 45.5, 80};
-  double lengths[5] = {10, 15, 20.5, 34.5, 60};
-  Geometry() {
-    dimensions[0] = Dimension("xspace", 4, -12.5, 1.5, 0);
-    dimensions[0].cosines[0] = 0.6;
-    dimensions[0].cosines[1] = 0.8;
-    dimensions[1] = Dimension("yspace", 3, 7.25, -2, 1);
-    dimensions[2] = Dimension("zspace", 2, 3, 4.5, 2);
-    dimensions[3] = Dimension("time", 5, 0, 1, -1);
-  }
-};
-
-MincWriteLayout Layout(const Geometry &g, int32_t format, int32_t type, int32_t dimensions = 4) {
-  MincWriteLayout layout = {};
-  layout.format = format;
-  layout.storedType = type;
-  layout.dimensionCount = dimensions;
-  layout.dimensions = g.dimensions;
-  layout.frameStarts = g.starts;
-  layout.frameLengths = g.lengths;
-  layout.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
-  return layout;
-}
-
-void WriteWhole(const std::string &path, const MincWriteLayout &layout, const std::vector<double> &values) {
-  MincWriter *writer = nullptr;
-  MincMessage message = {};
-  ASSERT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincOk) << message.text;
-  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < layout.dimensionCount; d++) count[d] = layout.dimensions[d].size;
-  ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk) << message.text;
-  ASSERT_EQ(MincFinishWriter(writer, &message), MincOk) << message.text;
-}
-
-std::vector<double> ReadWhole(const std::string &path, MincHeader *copy = nullptr) {
-  MincReader *reader = nullptr;
-  MincMessage message = {};
-  EXPECT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk) << message.text;
-  if (reader == nullptr) return {};
-  const MincHeader *header = MincReaderHeader(reader);
-  std::vector<double> values(MincVoxelCount(header));
-  int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < header->dimensionCount; d++) count[d] = header->dimensions[d].size;
-  EXPECT_EQ(MincReadBlock(reader, start, count, values.data(), &message), MincOk) << message.text;
-  if (copy != nullptr) {
-    *copy = *header;
-    copy->variables = nullptr;  // not copied; the reader frees them
-    copy->variableCount = 0;
-    copy->frameStarts = copy->frameLengths = nullptr;
-    copy->history = nullptr;
-  }
-  MincCloseReader(reader);
-  return values;
 }
 
 // What mincextract -double gives for a file, in file order (= our order).
@@ -162,7 +84,7 @@ TEST(MincVolume, RoundTripsExactWithGeometryFramesAndHistory) {
     layout.extraCount = 1;
     layout.extra = &extra;
     WriteWhole(path, layout, values);
-    EXPECT_EQ(ReadWhole(path), values);
+    EXPECT_EQ(ReadFile(path), values);
     // The tools read the same real values.
     EXPECT_EQ(Extracted(path), values);
 
@@ -238,7 +160,7 @@ TEST(MincVolume, ReadsFilesOfMincTools) {
     RunCommand(std::string(MINCIO_RAWTOMINC) + " " + c.options + " -input '" + raw + "' -frame_times 0,1,3,6,10 " +
         "-frame_widths 1,2,3,4,5 '" + path + "' 5 2 3 4");
     MincHeader header = {};
-    std::vector<double> read = ReadWhole(path, &header);
+    std::vector<double> read = ReadFile(path, &header);
     ASSERT_EQ(header.dimensionCount, 4);
     EXPECT_STREQ(header.dimensions[0].name, "xspace");
     EXPECT_STREQ(header.dimensions[3].name, "time");
@@ -266,7 +188,7 @@ TEST(MincVolume, ShortStoreScalesEachSliceAsTheToolsReadIt) {
     for (int i = 12; i < 24; i++) values[i] = 71.5;  // one flat slice
     WriteWhole(path, Layout(g, format, MincStoreShort), values);
     MincHeader header = {};
-    std::vector<double> read = ReadWhole(path, &header);
+    std::vector<double> read = ReadFile(path, &header);
     EXPECT_TRUE(header.sliceScaled);
     EXPECT_EQ(header.storedType, 3);
     EXPECT_EQ(read, Extracted(path));
@@ -321,7 +243,7 @@ TEST(MincVolume, ThreeDimensionalPartOfAFourDimensionalGeometry) {
   std::vector<double> values = TestValues(24, false);
   WriteWhole(path, Layout(g, MincFormat2, MincStoreDouble, 3), values);
   MincHeader header = {};
-  EXPECT_EQ(ReadWhole(path, &header), values);
+  EXPECT_EQ(ReadFile(path, &header), values);
   EXPECT_EQ(header.dimensionCount, 3);
   EXPECT_EQ(header.timeIndex, -1);
 }
@@ -388,7 +310,7 @@ TEST(MincVolume, RefusedCallsSayWhyAndLeaveNoFile) {
 
   layout.clobber = true;
   WriteWhole(other, layout, values);
-  EXPECT_EQ(ReadWhole(other), values);
+  EXPECT_EQ(ReadFile(other), values);
 }
 
 TEST(MincHistory, LineAndAppendedText) {

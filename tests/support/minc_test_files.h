@@ -85,10 +85,7 @@ struct Geometry {
   }
 };
 
-inline void WriteFile(const std::string &path, const std::vector<double> &values,
-                      int32_t dimensions = 4, int32_t type = MincStoreDouble,
-                      int32_t format = MincFormat2) {
-  Geometry g;
+inline MincWriteLayout Layout(const Geometry &g, int32_t format, int32_t type, int32_t dimensions = 4) {
   MincWriteLayout layout = {};
   layout.format = format;
   layout.storedType = type;
@@ -97,17 +94,29 @@ inline void WriteFile(const std::string &path, const std::vector<double> &values
   layout.frameStarts = g.starts;
   layout.frameLengths = g.lengths;
   layout.history = "Mon Dec 21 09:00:00 2026>>> made by a test\n";
+  return layout;
+}
+
+inline void WriteWhole(const std::string &path, const MincWriteLayout &layout, const std::vector<double> &values) {
   MincWriter *writer = nullptr;
   MincMessage message = {};
   ASSERT_EQ(MincCreateWriter(path.c_str(), &layout, &writer, &message), MincOk) << message.text;
   int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
-  for (int32_t d = 0; d < dimensions; d++) count[d] = g.dimensions[d].size;
+  for (int32_t d = 0; d < layout.dimensionCount; d++) count[d] = layout.dimensions[d].size;
   ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk) << message.text;
   ASSERT_EQ(MincFinishWriter(writer, &message), MincOk) << message.text;
 }
 
-// The whole image in real values, and a copy of its header's dimensions.
-inline std::vector<double> ReadFile(const std::string &path, MincHeader *dimensions = nullptr) {
+inline void WriteFile(const std::string &path, const std::vector<double> &values,
+                      int32_t dimensions = 4, int32_t type = MincStoreDouble,
+                      int32_t format = MincFormat2) {
+  Geometry g;
+  WriteWhole(path, Layout(g, format, type, dimensions), values);
+}
+
+// The whole image in real values, and a copy of its header without the
+// parts the reader owns.
+inline std::vector<double> ReadFile(const std::string &path, MincHeader *copy = nullptr) {
   MincReader *reader = nullptr;
   MincMessage message = {};
   EXPECT_EQ(MincOpenReader(path.c_str(), &reader, &message), MincOk) << message.text;
@@ -117,12 +126,12 @@ inline std::vector<double> ReadFile(const std::string &path, MincHeader *dimensi
   int64_t start[MincMaxDimensions] = {0}, count[MincMaxDimensions];
   for (int32_t d = 0; d < header->dimensionCount; d++) count[d] = header->dimensions[d].size;
   EXPECT_EQ(MincReadBlock(reader, start, count, values.data(), &message), MincOk) << message.text;
-  if (dimensions != nullptr) {
-    *dimensions = MincHeader{};
-    dimensions->dimensionCount = header->dimensionCount;
-    dimensions->timeIndex = header->timeIndex;
-    for (int32_t d = 0; d < header->dimensionCount; d++)
-      dimensions->dimensions[d] = header->dimensions[d];
+  if (copy != nullptr) {
+    *copy = *header;
+    copy->variables = nullptr;  // not copied; the reader frees them
+    copy->variableCount = 0;
+    copy->frameStarts = copy->frameLengths = nullptr;
+    copy->history = nullptr;
   }
   MincCloseReader(reader);
   return values;
