@@ -60,14 +60,11 @@ double Cost(double point[], const ConvModel *model, double *scratch,
   double sum = 0.0;
   for (int32_t i = 0; i < model->measuredCount; ++i) {
     if (isnan(means[i])) means[i] = 0.0;
-    if (weights != nullptr) {
-      if (weights[i] == 0) continue;  // no part at all, whatever the measured value
-      double d = means[i] - model->measuredValues[i];
-      sum = sum + weights[i] * (d * d);
-    } else {
-      double d = means[i] - model->measuredValues[i];
+    double d = means[i] - model->measuredValues[i];
+    if (weights == nullptr)
       sum = sum + d * d;
-    }
+    else if (weights[i] != 0)  // weight 0: no part at all, whatever the measured value
+      sum = sum + weights[i] * (d * d);
   }
   return sum;
 }

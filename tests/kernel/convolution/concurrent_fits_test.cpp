@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "conv_fit.h"
+#include "model_arrays.h"
 
 namespace {
 
-struct FitData {
-  std::vector<double> times, input, starts, lengths, measured;
-  ConvModel Model() const {
-    return {times.data(),
-            input.data(),
-            static_cast<int32_t>(times.size()),
-            static_cast<int32_t>(starts.size()),
-            static_cast<int32_t>(measured.size()),
-            starts.data(),
-            lengths.data(),
-            measured.data()};
-  }
-};
-
 // A tissue-like curve of the model's shape, one per seed.
-FitData MakeData(int seed) {
-  FitData d;
+ModelArrays MakeData(int seed) {
+  ModelArrays d;
   const int32_t n = 120;
   for (int32_t i = 0; i < n; ++i) {
     double t = 0.5 * i;
@@ -47,7 +34,7 @@ struct Fit {
   SimplexResult result;
 };
 
-Fit RunFit(const FitData &d) {
+Fit RunFit(const ModelArrays &d) {
   ConvModel model = d.Model();
   const double start[] = {0.2, 0.1, 0.1};
   SimplexSettings settings;
@@ -65,7 +52,7 @@ Fit RunFit(const FitData &d) {
 
 TEST(ConcurrentFits, EachThreadGivesItsOneThreadBits) {
   const int kThreads = 4;
-  std::vector<FitData> data;
+  std::vector<ModelArrays> data;
   std::vector<Fit> alone;
   for (int k = 0; k < kThreads; ++k) {
     data.push_back(MakeData(k));

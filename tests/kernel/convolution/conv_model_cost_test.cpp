@@ -9,32 +9,16 @@
 #include <vector>
 
 #include "conv_model.h"
+#include "model_arrays.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct CurveData {
-  std::vector<double> times, input, starts, lengths, measured;
-};
-
-ConvModel ModelOf(const CurveData &d) {
-  ConvModel model;
-  model.sampleTimes = d.times.data();
-  model.inputSamples = d.input.data();
-  model.sampleCount = static_cast<int32_t>(d.times.size());
-  model.frameCount = static_cast<int32_t>(d.starts.size());
-  model.measuredCount = static_cast<int32_t>(d.measured.size());
-  model.frameStarts = d.starts.data();
-  model.frameLengths = d.lengths.data();
-  model.measuredValues = d.measured.data();
-  return model;
-}
-
 // One evaluation as the engine makes it, with exactly the scratch the
 // model asks for, followed by a guard that must come back untouched.
-double Cost(const CurveData &d, std::vector<double> *point) {
-  ConvModel model = ModelOf(d);
+double Cost(const ModelArrays &d, std::vector<double> *point) {
+  ConvModel model = d.Model();
   const int64_t size = ConvCostScratchDoubles(model.sampleCount, model.frameCount);
   const double kGuard = -7.25;
   std::vector<double> scratch(static_cast<size_t>(size) + 4, kGuard);
@@ -47,8 +31,8 @@ double Cost(const CurveData &d, std::vector<double> *point) {
 
 // Sample times 0, 1, 2 and input 1, 2, 3: with p1 = 0 the kernel is 1, 1, 1
 // and the convolution 1, 3, 6.
-CurveData Worked(std::vector<double> measured, std::vector<double> starts = {0},
-                 std::vector<double> lengths = {2}) {
+ModelArrays Worked(std::vector<double> measured, std::vector<double> starts = {0},
+                   std::vector<double> lengths = {2}) {
   return {{0, 1, 2}, {1, 2, 3}, starts, lengths, measured};
 }
 
@@ -56,7 +40,7 @@ const double kLn2 = 0.69314718055994530942;
 
 struct CostCase {
   const char *name;
-  CurveData data;
+  ModelArrays data;
   std::vector<double> point;
   double cost;
   double tolerance;  // 0: the exact double
@@ -150,7 +134,7 @@ TEST(ConvModelCost, NaNThirdCoordinateIsLeftAsIs) {
 TEST(ConvModelCost, FrameWithMoreThanAThousandSamplesIsAveraged) {
   // 1022 samples inside one frame, from 0.5 to 1022.5: the mean takes all
   // of them and both interpolated ends (0.5 each).
-  CurveData d;
+  ModelArrays d;
   for (int i = 0; i <= 1100; ++i) {
     d.times.push_back(i);
     d.input.push_back(i % 2);  // 0, 1, 0, 1, ...

@@ -10,30 +10,17 @@
 
 #include "conv_curves.h"
 #include "conv_fit.h"
+#include "model_arrays.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-struct Data {
-  std::vector<double> times, input, starts, lengths, measured;
-  ConvModel Model() const {
-    return {times.data(),
-            input.data(),
-            static_cast<int32_t>(times.size()),
-            static_cast<int32_t>(starts.size()),
-            static_cast<int32_t>(measured.size()),
-            starts.data(),
-            lengths.data(),
-            measured.data()};
-  }
-};
-
 // An input curve on n samples spaced by h from t0, 12 frames over it, and
 // frame values of the model's shape.
-Data MakeData(int32_t n, double h, double t0) {
-  Data d;
+ModelArrays MakeData(int32_t n, double h, double t0) {
+  ModelArrays d;
   for (int32_t i = 0; i < n; ++i) {
     double t = t0 + h * i;
     double s = h * i;
@@ -49,7 +36,7 @@ Data MakeData(int32_t n, double h, double t0) {
   return d;
 }
 
-double CostOf(const Data &d, const ConvCostOptions *options, std::vector<double> point) {
+double CostOf(const ModelArrays &d, const ConvCostOptions *options, std::vector<double> point) {
   ConvModel model = d.Model();
   std::vector<double> scratch(
       static_cast<size_t>(ConvCostScratchDoubles(model.sampleCount, model.frameCount)));
@@ -61,7 +48,8 @@ struct Curves {
   std::vector<double> curve, means;
 };
 
-Curves CurvesOf(const Data &d, const ConvCostOptions *options, const std::vector<double> &point) {
+Curves CurvesOf(const ModelArrays &d, const ConvCostOptions *options,
+                const std::vector<double> &point) {
   ConvModel model = d.Model();
   std::vector<double> scratch(
       static_cast<size_t>(ConvCostScratchDoubles(model.sampleCount, model.frameCount)));
@@ -125,7 +113,7 @@ TEST(RecursiveConvolution, CurvesWithin1e12OfTheDirectForm) {
       {"fast kernel", 300, 1.0, 0.0, {0.4, 2.5, 0.0}},
   };
   for (const CurveCase &c : table) {
-    Data d = MakeData(c.n, c.h, c.t0);
+    ModelArrays d = MakeData(c.n, c.h, c.t0);
     ConvCostOptions recursive = Recursive();
     Curves direct = CurvesOf(d, nullptr, c.point);
     Curves fast = CurvesOf(d, &recursive, c.point);
@@ -140,7 +128,7 @@ TEST(RecursiveConvolution, CurvesWithin1e12OfTheDirectForm) {
 }
 
 TEST(CostOptions, DefaultsGiveTheBitsOfConvModelCost) {
-  Data d = MakeData(200, 0.5, 0.0);
+  ModelArrays d = MakeData(200, 0.5, 0.0);
   ConvModel model = d.Model();
   std::vector<double> scratch(
       static_cast<size_t>(ConvCostScratchDoubles(model.sampleCount, model.frameCount)));
@@ -163,7 +151,7 @@ TEST(CostOptions, DefaultsGiveTheBitsOfConvModelCost) {
 TEST(CostOptions, WeightsMultiplyEachSquareAndZeroTakesNoPart) {
   // The worked curve 3, 8, 15 (p = 2, 0, 1 on times 0, 1, 2): frame means
   // 8.5 over [0, 2] and 5.5 over [0, 1].
-  Data d = {{0, 1, 2}, {1, 2, 3}, {0, 0}, {2, 1}, {10, 4.5}};
+  ModelArrays d = {{0, 1, 2}, {1, 2, 3}, {0, 0}, {2, 1}, {10, 4.5}};
   std::vector<double> w = {2, 3};
   ConvCostOptions options;
   ConvCostDefaultOptions(&options);
@@ -178,7 +166,7 @@ TEST(CostOptions, WeightsMultiplyEachSquareAndZeroTakesNoPart) {
 }
 
 TEST(CostOptions, ModelCurvesAtAPoint) {
-  Data d = {{0, 1, 2}, {1, 2, 3}, {0, 5}, {2, 1}, {8.5}};
+  ModelArrays d = {{0, 1, 2}, {1, 2, 3}, {0, 5}, {2, 1}, {8.5}};
   std::vector<double> point = {2, 0, -1};
   Curves c = CurvesOf(d, nullptr, point);
   // p2 = -1 is taken as 0 (curve 2, 6, 12) and the point is not written.
@@ -200,7 +188,7 @@ struct SpacingCase {
 TEST(ConvTimesEquallySpaced, Table) {
   std::vector<double> range, drift, tiny, late;
   for (int i = 0; i < 1000; ++i) {
-    range.push_back(0.1 * i);          // as 0:0.1:99.9 makes them
+    range.push_back(0.1 * i);  // as 0:0.1:99.9 makes them
     drift.push_back(i * (1 + 2e-9 * (i > 500)));
     tiny.push_back(3600 + i / 12.0 + (i == 999 ? 1e-10 : 0));
   }
@@ -240,7 +228,7 @@ struct FitRun {
   SimplexResult result;
 };
 
-FitRun RunFit(const Data &d, const ConvCostOptions *options, const ConvFitPoll *poll,
+FitRun RunFit(const ModelArrays &d, const ConvCostOptions *options, const ConvFitPoll *poll,
               double tolerance, bool oldCall = false) {
   ConvModel model = d.Model();
   SimplexSettings settings;
@@ -256,21 +244,21 @@ FitRun RunFit(const Data &d, const ConvCostOptions *options, const ConvFitPoll *
   if (oldCall)
     ConvFitOne(&model, start, 3, &settings, workspace.data(), run.best.data(), &run.result);
   else
-    ConvFitOneWith(&model, options, poll, nullptr, start, 3, &settings, workspace.data(), run.best.data(),
-                   &run.result);
+    ConvFitOneWith(&model, options, poll, nullptr, start, 3, &settings, workspace.data(),
+                   run.best.data(), &run.result);
   return run;
 }
 
 // Frame values of the model itself at p, through the direct form.
-Data FitData(const std::vector<double> &p) {
-  Data d = MakeData(300, 0.5, 0.0);
+ModelArrays FitData(const std::vector<double> &p) {
+  ModelArrays d = MakeData(300, 0.5, 0.0);
   Curves c = CurvesOf(d, nullptr, p);
   d.measured = c.means;
   return d;
 }
 
 TEST(ConvFitOneWith, NullOptionsGiveConvFitOneBits) {
-  Data d = FitData({0.3, 0.1, 0.05});
+  ModelArrays d = FitData({0.3, 0.1, 0.05});
   FitRun old = RunFit(d, nullptr, nullptr, 1.0, true);
   FitRun with = RunFit(d, nullptr, nullptr, 1.0);
   EXPECT_EQ(memcmp(old.best.data(), with.best.data(), 3 * sizeof(double)), 0);
@@ -284,7 +272,7 @@ TEST(ConvFitOneWith, NullOptionsGiveConvFitOneBits) {
 
 TEST(ConvFitOneWith, RecursiveFitWithin1e9OfTheDirectFit) {
   const std::vector<double> truth = {0.3, 0.1, 0.05};
-  Data d = FitData(truth);
+  ModelArrays d = FitData(truth);
   ConvCostOptions recursive = Recursive();
   FitRun direct = RunFit(d, nullptr, nullptr, 1e-13);
   FitRun fast = RunFit(d, &recursive, nullptr, 1e-13);
@@ -297,7 +285,7 @@ TEST(ConvFitOneWith, RecursiveFitWithin1e9OfTheDirectFit) {
 }
 
 TEST(ConvFitOneWith, APollThatStopsEndsTheFitUncomputed) {
-  Data d = FitData({0.3, 0.1, 0.05});
+  ModelArrays d = FitData({0.3, 0.1, 0.05});
   struct Count {
     int asked, stopAt;
   } count = {0, 10};
@@ -324,7 +312,8 @@ TEST(ConvFitOneWith, APollThatStopsEndsTheFitUncomputed) {
   const double start[] = {0.2, 0.1, 0.1};
   double best[3];
   SimplexResult result;
-  ConvFitOneWith(&model, nullptr, &never, nullptr, start, 3, &settings, workspace.data(), best, &result);
+  ConvFitOneWith(&model, nullptr, &never, nullptr, start, 3, &settings, workspace.data(), best,
+                 &result);
   EXPECT_EQ(result.exit, SimplexExitStopped);
 }
 

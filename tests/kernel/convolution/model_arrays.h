@@ -1,0 +1,26 @@
+// A test's model curve: the arrays it owns, and the ConvModel that borrows
+// them.
+#ifndef CURVETOOLS_TEST_MODEL_ARRAYS_H
+#define CURVETOOLS_TEST_MODEL_ARRAYS_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "conv_model.h"
+
+struct ModelArrays {
+  std::vector<double> times, input, starts, lengths, measured;
+  ConvModel Model() const {
+    return {times.data(),
+            input.data(),
+            static_cast<int32_t>(times.size()),
+            static_cast<int32_t>(starts.size()),
+            static_cast<int32_t>(measured.size()),
+            starts.data(),
+            lengths.data(),
+            measured.data()};
+  }
+};
+
+#endif
