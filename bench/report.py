@@ -221,19 +221,16 @@ def build_simplexfit(t, r):
                     count(long_evals))
             return s
 
-        ours = overhead("octave.simplexfit", "octave.bare_mex")
+        # simplexfit's own share per evaluation, measured inside the process
+        # (the call less the time inside its calls of the function).
+        own = r.get("octave.simplexfit_own.%s.seconds_per_eval" % key)
+        ours = (own, r["octave.simplexfit_long.%s.evaluations" % key][0]) if own else None
         engine = r.get("octave.engine.%s.seconds_per_eval" % key)
         ours_text = text("octave.simplexfit", ours)
-        mine = None
-        if ours:
-            mine = ours[0]
+        mine = ours[0] if ours else None
         if engine:
             ours_text += "; the engine alone (C objective): %s/eval (%s – %s)" % (
                 duration(med(engine)), duration(min(engine)), duration(max(engine)))
-            # The difference of two long runs can fall inside its noise (even
-            # below 0); the engine's own time is a floor for the overhead, so
-            # each repeat counts the larger of the two.
-            mine = [max(d, e) for d, e in zip(mine, engine)] if mine else engine
         for prefix, bare, other, judged in (("octave.fminsearch", "octave.bare", "Octave `fminsearch`", True),
                                             ("python.fmin", "python.bare", "SciPy `fmin`", False)):
             if "%s.%s.seconds" % (prefix, key) not in r:
@@ -404,14 +401,16 @@ def main():
         "- spanmean: the even layout has back-to-back frames of one length; the irregular one "
         "has lengths from 0.2 to 1.8 times the mean, half of them followed by a gap of up to "
         "one mean length.",
-        "- simplexfit: *beyond f* is the time per evaluation beyond the function's own cost: a "
-        "run forced to 20,000 evaluations (tolerances that never hold) less a bare loop of as "
-        "many calls made the way the optimiser makes them (for simplexfit a C loop of "
-        "mexCallMATLAB in a small module, for fminsearch an Octave loop of handle calls, for "
-        "fmin a Python loop), the two timed in turn, per repeat. Every objective counts its "
-        "calls, in the bare loops too. The engine alone is the kernel's simplex on the same "
-        "problem written in C, run to 20,000 evaluations; the ratio takes, repeat by repeat, "
-        "the larger of the two figures as simplexfit's overhead.",
+        "- simplexfit: *beyond f* is the time per evaluation beyond the function's own cost. "
+        "For simplexfit it is measured inside Octave's process: a copy of the module whose "
+        "calls of the function are timed clock to clock, run to 20,000 evaluations "
+        "(tolerances that never hold); the whole call less the time inside those calls, less "
+        "one clock read per call (read in the same run), over the evaluations. For fminsearch "
+        "and fmin, which have no such seam, it is a run forced to 20,000 evaluations less a "
+        "bare loop of as many calls made the way the optimiser makes them (an Octave loop of "
+        "handle calls, a Python loop), the two timed in turn, per repeat. Every objective "
+        "counts its calls, in the bare loops too. The engine alone is the kernel's simplex on "
+        "the same problem written in C, run to 20,000 evaluations.",
         "- convfit, full fit: convfit with its fixed settings, and each peer run until one of "
         "its evaluations reaches convfit's cost (tolerances too small to stop it earlier, a cap "
         "of 5,000 evaluations, 1,500 from N = 3,000), so both end at the same cost; the cost "

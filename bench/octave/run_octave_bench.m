@@ -108,10 +108,11 @@ function bench_simplexfit (out, fast)
     record (out, sprintf ("octave.fminsearch.%s.seconds", key),
             bench_time (@() fminsearch (f, x0), 5 * fast));
 
-    # The overhead beyond the function: a run forced to a large count of
-    # evaluations (tolerances that never hold), in turn with a bare loop of
-    # as many calls made the same way, so that the difference per
-    # evaluation is a number rather than noise.
+    # The overhead beyond the function, over a run forced to a large count
+    # of evaluations (tolerances that never hold): fminsearch's as the
+    # difference from a bare loop of as many calls made the same way, timed
+    # in turn; simplexfit's, which is far smaller than that difference's
+    # noise, measured inside the process.
     calls = 20000;
     opts = zeros (1, 14);
     opts([2 3]) = -1;
@@ -128,11 +129,20 @@ function bench_simplexfit (out, fast)
       endfor
       record (out, sprintf ("octave.engine.%s.seconds_per_eval", key), engine);
     endif
-    if (exist ("bench_callloop") == 3)
-      [fit, bare] = bench_times_pair (@() simplexfit (name, x0, opts),
-                                      @() bench_callloop (name, x0, evals), fast);
-      record (out, sprintf ("octave.simplexfit_long.%s.seconds", key), fit);
-      record (out, sprintf ("octave.bare_mex_long.%s.seconds", key), bare);
+    if (exist ("bench_simplexfit_timed") == 3)
+      # The module's own time per evaluation, inside the process: the whole
+      # call less the time inside its calls of the function, less the one
+      # clock read per call that falls outside them.
+      own = zeros (fast, 1);
+      for r = 1:fast
+        [~, ~, ~] = bench_hostclock ();
+        t0 = tic ();
+        bench_simplexfit_timed (name, x0, opts);
+        whole = toc (t0);
+        [inside, timed, clock] = bench_hostclock ();
+        own(r) = (whole - inside - timed * clock) / timed;
+      endfor
+      record (out, sprintf ("octave.simplexfit_own.%s.seconds_per_eval", key), own);
     endif
     fopts = optimset ("MaxFunEvals", calls, "MaxIter", calls, "TolX", -1, "TolFun", -1,
                       "Display", "off");

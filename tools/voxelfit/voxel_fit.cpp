@@ -105,12 +105,17 @@ bool MakeWorkspaces(const FitProblem *problem, int32_t threads, std::vector<doub
   context->workspaceDoubles =
       ConvFitWorkspaceDoubles(3, problem->model.sampleCount, problem->model.frameCount) +
       problem->model.frameCount + 3;
+  // Each worker's block starts on a line of its own: blocks that shared a
+  // cache line would pass it between cores at every evaluation.
+  const int64_t line = 16;  // doubles: two 64-byte lines, for the pair prefetcher
+  context->workspaceDoubles = (context->workspaceDoubles + line - 1) / line * line;
   try {
-    workspaces->resize((size_t)(context->workspaceDoubles * threads));
+    workspaces->resize((size_t)(context->workspaceDoubles * threads + line));
   } catch (...) {
     return false;
   }
-  context->workspaces = workspaces->data();
+  uintptr_t at = (uintptr_t)workspaces->data(), bytes = (uintptr_t)line * sizeof(double);
+  context->workspaces = (double *)((at + bytes - 1) / bytes * bytes);
   return true;
 }
 
