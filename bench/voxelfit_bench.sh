@@ -32,9 +32,9 @@ for program in "$voxelfit" "$phantom"; do
 done
 cores=$(nproc)
 if [ $scale = full ]; then
-  loop=(20 10 10); scaling=(30 30 20); headline=(100 100 100); mpi_threads=3
+  loop=(20 10 10); scaling=(30 30 20); headline=(100 100 100); mpi_threads=3; repeats=3
 else
-  loop=(4 2 2); scaling=(4 4 2); headline=(10 10 10); mpi_threads=1
+  loop=(4 2 2); scaling=(4 4 2); headline=(10 10 10); mpi_threads=1; repeats=1
 fi
 # The options the README recommends for seconds and Bq/mL.
 recommended=(--start 0.005,0.002,0.05 --tolx 1e-7 --tolfun 1e-2 --max-evals 2000)
@@ -61,6 +61,15 @@ run_measured() {
   (cd "$folder" && measured "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" \
     2> "$work/fit.err" > /dev/null; timing < "$work/fit.err" > "$work/fit.txt"; echo "$others" > "$work/others.txt")
   others=$(cat "$work/others.txt")
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# efficiency_range BASE_RATE THREADS FIT_SECONDS...: min–max of the runs' efficiencies.
+efficiency_range() {
+  local base=$1 threads=$2
+  shift 2
+  printf '%s\n' "$@" | awk -v n="$scaling_voxels" -v b="$base" -v t="$threads" \
+    '{ e = n / $1 / (b * t); if (NR == 1 || e < lo) lo = e; if (NR == 1 || e > hi) hi = e }
+     END { printf "%.2f–%.2f", lo, hi }'
 }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { printf "%.0f", n / s }'; }
 # The machine's busy CPU seconds so far (every process's), from /proc/stat.
@@ -116,26 +125,37 @@ row "voxels per second, one core | $loop_voxels voxels | $one_rate voxels/s | Oc
 step "threads"
 make_phantom "$work/scaling" "${scaling[@]}"
 scaling_voxels=$((scaling[0] * scaling[1] * scaling[2]))
+# Each count is run $repeats times; its rate is the median run's, and the
+# efficiency's range takes each run against the one-thread median.
 base=""
 for threads in 1 2 4 8 "$cores"; do
-  run_measured "$work/scaling" t$threads --threads "$threads"
-  read -r _ fit _ _ < "$work/fit.txt"
+  fits=()
+  for ((k = 0; k < repeats; k++)); do
+    run_measured "$work/scaling" t$threads --threads "$threads"
+    read -r _ fit _ _ < "$work/fit.txt"
+    fits+=("$fit")
+  done
+  fit=$(median "${fits[@]}")
   r=$(rate $scaling_voxels "$fit")
   [ -z "$base" ] && base=$r
-  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$base" "$threads")) |"
+  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (median of $repeats; others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(efficiency_range "$base" "$threads" "${fits[@]}"); $(free_efficiency "$r" "$base" "$threads")) |"
 done
 
 # The machine's own limit: as many independent one-thread runs at once as
 # there are threads above, nothing shared between them.
 alone=""
 for copies in 1 8 "$cores"; do
-  measured bash -c 'for i in $(seq "$1"); do
-    (cd "$2" && "$3" --quiet --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i") &
-  done; wait' copies "$copies" "$work/loop" "$voxelfit" - "${recommended[@]}"
-  r=$(rate $((copies * loop_voxels)) "$wall")
+  walls=()
+  for ((k = 0; k < repeats; k++)); do
+    measured bash -c 'for i in $(seq "$1"); do
+      (cd "$2" && "$3" --quiet --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i") &
+    done; wait' copies "$copies" "$work/loop" "$voxelfit" - "${recommended[@]}"
+    walls+=("$wall")
+  done
+  r=$(rate $((copies * loop_voxels)) "$(median "${walls[@]}")")
   [ -z "$alone" ] && alone=$r
   [ "$copies" = 1 ] && continue
-  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s (others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
+  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s (median of $repeats; others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
 done
 
 mpirun=$(command -v mpirun || true)
@@ -178,7 +198,7 @@ done
   echo
   echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
   echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
-  echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`), one run each."
+  echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`); each thread count and machine limit is the median of $repeats runs (the efficiency's range over the runs in brackets), the other rows one run each."
   echo
   echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
   echo "|---|---|---|---|---|---|"
