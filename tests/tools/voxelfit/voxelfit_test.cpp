@@ -210,12 +210,15 @@ TEST_F(Noisy, EveryVoxelIsItsOwnFit) {
 }
 
 // How close the recommended options come to the truth: without noise, the
-// truth itself; at 0.5 % noise per frame, p0 and p1 within 1 % in the
-// median voxel and 1.5 % in every one.  p2, the input's small share, is the
-// most sensitive to noise: within 1.2 % in the median voxel, 10 % in every one.
+// truth itself; at 0.5 % noise per frame, each map's mean over the image
+// within 1 % of the truth's (no bias), p0 and p1 within 1 % in the median
+// voxel and 1.5 % in every one.  p2, the input's small share, is the most
+// sensitive to noise: within 1.2 % in the median voxel, 10 % in every one.
+// That scatter is the data's, not the fit's: fits restarted from their own
+// results, or from the truth, end where they did.
 struct TruthCase {
   double noise;
-  double worstRates, worstShare, median;
+  double worstRates, worstShare, median, mean;
 };
 
 double Median(std::vector<double> values) {
@@ -224,7 +227,7 @@ double Median(std::vector<double> values) {
 }
 
 TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
-  const TruthCase cases[] = {{0.0, 1e-3, 1e-3, 1e-3}, {0.005, 0.015, 0.10, 0.012}};
+  const TruthCase cases[] = {{0.0, 1e-4, 1e-4, 1e-4, 1e-4}, {0.005, 0.015, 0.10, 0.012, 0.01}};
   for (const TruthCase &c : cases) {
     Folder folder;
     PhantomRecipe recipe;
@@ -238,12 +241,16 @@ TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
     const std::vector<double> *truths[3] = {&truth.p0, &truth.p1, &truth.p2};
     for (int q = 0; q < 3; q++) {
       std::vector<double> errors;
+      double fitted = 0, expected = 0;
       for (size_t v = 0; v < truth.p0.size(); v++) {
         errors.push_back(fabs(out[(size_t)q][v] - (*truths[q])[v]) / (*truths[q])[v]);
+        fitted += out[(size_t)q][v];
+        expected += (*truths[q])[v];
       }
       double worst = *std::max_element(errors.begin(), errors.end());
       EXPECT_LT(worst, q < 2 ? c.worstRates : c.worstShare) << Quantities[q] << " at noise " << c.noise;
       EXPECT_LT(Median(errors), c.median) << Quantities[q] << " at noise " << c.noise;
+      EXPECT_LT(fabs(fitted / expected - 1), c.mean) << Quantities[q] << " at noise " << c.noise;
     }
   }
 }
