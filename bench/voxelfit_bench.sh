@@ -138,7 +138,7 @@ for threads in 1 2 4 8 "$cores"; do
   fit=$(median "${fits[@]}")
   r=$(rate $scaling_voxels "$fit")
   [ -z "$base" ] && base=$r
-  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s (median of $repeats; others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(efficiency_range "$base" "$threads" "${fits[@]}"); $(free_efficiency "$r" "$base" "$threads")) |"
+  row "threads | $scaling_voxels voxels, $threads thread(s) | $r voxels/s, $(rate "$r" "$threads") per core (median of $repeats; others: $others cores) | $threads × the one-thread rate | $((base * threads)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$threads" 'BEGIN { printf "%.2f", a / (b * t) }') ($(efficiency_range "$base" "$threads" "${fits[@]}"); $(free_efficiency "$r" "$base" "$threads")) |"
 done
 
 # The machine's own limit: as many independent one-thread runs at once as
