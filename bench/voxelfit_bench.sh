@@ -163,18 +163,23 @@ if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
   step "MPI processes"
   base=""
   for np in 1 2 4; do
-    (cd "$work/scaling" && measured "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
-      "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
-      dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null; echo "$others" > "$work/others.txt")
-    others=$(cat "$work/others.txt")
-    read -r _ fit _ total < <(timing < "$work/mpi.txt")
+    fits=()
+    for ((k = 0; k < repeats; k++)); do
+      (cd "$work/scaling" && measured "$mpirun" -np $np --oversubscribe --allow-run-as-root --bind-to none \
+        "$voxelfit" --quiet --timing --clobber --threads $mpi_threads "${recommended[@]}" \
+        dynamic.mnc input.txt m$np 2> "$work/mpi.txt" >/dev/null; echo "$others" > "$work/others.txt")
+      others=$(cat "$work/others.txt")
+      read -r _ fit _ total < <(timing < "$work/mpi.txt")
+      fits+=("$fit")
+    done
+    fit=$(median "${fits[@]}")
     shares=$(sed -n 's/.*fitting time of each process: //p' "$work/mpi.txt")
     r=$(rate $scaling_voxels "$fit")
     [ -z "$base" ] && base=$r
     for q in p0 p1 p2 cost exitflag; do
       cmp -s <(mincextract -double "$work/scaling/m${np}_$q.mnc") <(mincextract -double "$work/scaling/t1_$q.mnc") || same_mpi=no
     done
-    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s (others: $others cores) | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }') ($(free_efficiency "$r" "$(awk -v b="$base" -v t=$mpi_threads 'BEGIN { print b / t }')" $((np * mpi_threads)))), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares} |"
+    row "MPI processes | $scaling_voxels voxels, $np process(es) × $mpi_threads threads | $r voxels/s (median of $repeats; others: $others cores) | $np × the one-process rate | $((base * np)) voxels/s | efficiency $(awk -v a="$r" -v b="$base" -v t="$np" 'BEGIN { printf "%.2f", a / (b * t) }') ($(efficiency_range "$base" "$np" "${fits[@]}"); $(free_efficiency "$r" "$(awk -v b="$base" -v t=$mpi_threads 'BEGIN { print b / t }')" $((np * mpi_threads)))), images ${same_mpi:-equal} to one thread's${shares:+; each process fitted for $shares in the last run} |"
   done
 fi
 
@@ -198,7 +203,7 @@ done
   echo
   echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
   echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
-  echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`); each thread count and machine limit is the median of $repeats runs (the efficiency's range over the runs in brackets), the other rows one run each."
+  echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`); each thread count, process count and machine limit is the median of $repeats runs (the efficiency's range over the runs in brackets), the other rows one run each."
   echo
   echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
   echo "|---|---|---|---|---|---|"
