@@ -5,12 +5,10 @@
 # with curvetools:convfit:interrupted within about a second of it, leave
 # no thread behind, and the next batch must run.
 set -u
-octave=$1
-export CURVETOOLS_OCTAVE_DIR=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/interrupt_steps.sh"
 
-octave_start "$here/batch_interrupt_script.m"
+octave_start "$1" "$2" "$here/batch_interrupt_script.m"
 interrupt_after "started batch" 2.5
 octave_collect 60
 status=0

@@ -5,12 +5,10 @@
 # after they start; each must end with its curvetools:...:interrupted error
 # within a few seconds, and Octave must go on to the next line.
 set -u
-octave=$1
-export CURVETOOLS_OCTAVE_DIR=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/interrupt_steps.sh"
 
-octave_start "$here/interrupt_script.m"
+octave_start "$1" "$2" "$here/interrupt_script.m"
 interrupt_after "started simplexfit" 1
 interrupt_after "started convfit" 1
 octave_collect 30

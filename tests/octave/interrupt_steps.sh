@@ -1,15 +1,17 @@
 # The steps the interrupt checks share (sourced by interrupt_check.sh and
 # batch_interrupt_check.sh): octave-cli runs one script in the background,
 # its output in a file; SIGINT follows lines of that output; then the run is
-# collected and the output searched.  The caller sets octave (the octave-cli
-# to run) before octave_start; pid and out are set for the other steps.
+# collected and the output searched.  octave_start sets pid and out for the
+# other steps.
 
-# octave_start SCRIPT: octave-cli on SCRIPT; its output goes to the file
-# out, removed when the calling shell exits.
+# octave_start OCTAVE_CLI MODULE_DIR SCRIPT: OCTAVE_CLI on SCRIPT, with the
+# Octave modules of MODULE_DIR; its output goes to the file out, removed
+# when the calling shell exits.
 octave_start() {
+  export CURVETOOLS_OCTAVE_DIR=$2
   out=$(mktemp)
   trap 'rm -f "$out"' EXIT
-  "$octave" --norc --no-history --quiet --no-window-system "$1" > "$out" 2>&1 &
+  "$1" --norc --no-history --quiet --no-window-system "$3" > "$out" 2>&1 &
   pid=$!
 }
 
