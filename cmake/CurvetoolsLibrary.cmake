@@ -18,9 +18,9 @@ endfunction()
 # their include path and the libraries named after it.  The sanitizer
 # build's Octave modules carry AddressSanitizer only (see cmake/Octave.cmake),
 # so there the same sources are built once more without UBSan as
-# name_octave, linked to the Octave variants of those libraries;
-# curvetools_add_module links its Octave modules to it.  A library must be
-# added before the libraries that link it.
+# name_octave, linked to the Octave variants of those libraries, and
+# curvetools_add_module links the Octave modules to that copy.  The
+# libraries named must be added first: their variants are looked up here.
 function(curvetools_add_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
