@@ -21,14 +21,7 @@ function(curvetools_add_module name)
     add_library(${name}_octave MODULE ${sources})
     target_include_directories(${name}_octave PRIVATE ${PROJECT_SOURCE_DIR}/host)
     # A library with an Octave variant (the sanitizer build's) is linked as that.
-    set(libraries "")
-    foreach(library IN LISTS ARGN ITEMS curvekernel)
-      if(TARGET ${library}_octave)
-        list(APPEND libraries ${library}_octave)
-      else()
-        list(APPEND libraries ${library})
-      endif()
-    endforeach()
+    curvetools_octave_variants(libraries ${ARGN} curvekernel)
     target_link_libraries(${name}_octave PRIVATE ${libraries} curvetools_octave_api)
     # Default visibility: Octave must find mexFunction in the file.
     set_target_properties(${name}_octave PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"

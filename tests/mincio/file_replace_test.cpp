@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
-#include <vector>
 
 #include "file_replace.h"
 #include "scratch.h"
@@ -48,9 +48,9 @@ TEST(FileReplace, CopyWriteAndPutInPlace) {
     EXPECT_STREQ(copy.path, "");
     EXPECT_EQ(Bytes(path), "changed");
     EXPECT_EQ(ModeOf(path), 0640u);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{name});
     DropCopy(&copy);  // nothing left to drop
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{name});
     close(source);
   }
 }
@@ -66,7 +66,7 @@ TEST(FileReplace, DroppedCopyLeavesTheOriginalAlone) {
   ASSERT_EQ(MakeCopyBeside(path.c_str(), source, &copy, &error), ReplaceDone);
   scratch::WriteBytes(copy.path, "half");
   DropCopy(&copy);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"f"});
+  EXPECT_EQ(folder.Names(), std::set<std::string>{"f"});
   EXPECT_EQ(Bytes(path), "original");
   close(source);
 }

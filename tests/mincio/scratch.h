@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace scratch {
 
-class Folder {
+class Folder : public tempfolder::Folder {
  public:
-  Folder();
-  ~Folder();
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-  std::string Path(const std::string &name) const { return path_ + "/" + name; }
-  const std::string &path() const { return path_; }
-  std::vector<std::string> Names() const;  // sorted
-
- private:
-  std::string path_;
+  Folder() : tempfolder::Folder("mincio_test") {}
 };
 
-std::string Bytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::string &bytes);
+using tempfolder::Bytes;
+using tempfolder::WriteBytes;
 
 // Exit status of command (command[0] looked up on PATH), or -1 when it
 // could not be run or was killed.

@@ -5,7 +5,6 @@
 // memory on purpose, so that ThreadSanitizer sees any sharing.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -19,8 +18,11 @@
 
 #include "parallel_for.h"
 #include "parallel_for_hooks.h"
+#include "process_threads.h"
 
 namespace {
+
+using processthreads::ThreadsOfThisProcess;
 
 // One worker's workspace: which thread used it, how many items it saw.
 struct Workspace {
@@ -130,16 +132,6 @@ TEST(ParallelFor, ChunkSize) {
   for (const Case &c : table)
     EXPECT_EQ(ParallelChunkSize(c.total, c.threads, c.chunk), c.size)
         << c.total << " items, " << c.threads << " threads, chunk " << c.chunk;
-}
-
-int32_t ThreadsOfThisProcess() {
-  int32_t count = 0;
-  DIR *tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (dirent *entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
 }
 
 struct SameThreads {

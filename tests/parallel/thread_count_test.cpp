@@ -7,9 +7,8 @@
 #include <sched.h>
 #include <stdlib.h>
 
-#include <string>
-
 #include "thread_count.h"
+#include "threads_variable.h"
 
 namespace {
 
@@ -40,19 +39,7 @@ TEST(ParseThreadCount, Cases) {
 // Each test sets CURVETOOLS_THREADS as it needs; the user's value comes back after.
 class ThreadCountEnvironment : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char *value = getenv("CURVETOOLS_THREADS");
-    hadValue = value != nullptr;
-    if (hadValue) saved = value;
-  }
-  void TearDown() override {
-    if (hadValue)
-      setenv("CURVETOOLS_THREADS", saved.c_str(), 1);
-    else
-      unsetenv("CURVETOOLS_THREADS");
-  }
-  bool hadValue = false;
-  std::string saved;
+  moduletest::ThreadsVariable saved{nullptr};
 };
 
 TEST_F(ThreadCountEnvironment, Unset) {

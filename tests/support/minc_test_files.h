@@ -6,48 +6,23 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "minc_volume_read.h"
 #include "minc_volume_write.h"
+#include "temp_folder.h"
 
 namespace minctest {
 
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minc_module_XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    EXPECT_NE(mkdtemp(name.data()), nullptr);
-    path = name.data();
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  // A copy would remove the folder when it goes.
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-  std::string Path(const std::string &name) const { return path + "/" + name; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(path)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+class Folder : public tempfolder::Folder {
+ public:
+  Folder() : tempfolder::Folder("minc_module") {}
 };
 
-inline std::string Bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tempfolder::Bytes;
 
 // Non-round values, exact in a float when floatExact.
 inline std::vector<double> TestValues(int64_t count, bool floatExact = false) {

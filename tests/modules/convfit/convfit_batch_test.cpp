@@ -6,8 +6,6 @@
 // its error and leaves no thread behind.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "bits.h"
 #include "curve_set.h"
 #include "module_test.h"
+#include "process_threads.h"
 #include "threads_variable.h"
 
 namespace {
@@ -29,6 +28,7 @@ using ehost::Scalar;
 using moduletest::Args;
 using moduletest::CallBuilt;
 using moduletest::ThreadsVariable;
+using processthreads::ThreadsOfThisProcess;
 using testbits::SameBits;
 
 const char kUsage[] =
@@ -291,16 +291,6 @@ TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
   EXPECT_NE(printed.find(" left"), std::string::npos) << printed;
   EXPECT_NE(printed.find(" " + total + "/" + total + " curves"), std::string::npos) << printed;  // the closing line
   EXPECT_NE(printed.find("\n" + total + " curves: the tolerances stopped"), std::string::npos) << printed;
-}
-
-int32_t ThreadsOfThisProcess() {
-  int32_t count = 0;
-  DIR *tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return -1;
-  while (dirent *entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
 }
 
 TEST(ConvfitBatch, AnInterruptEndsALongBatchWithItsError) {

@@ -106,13 +106,13 @@ TEST(Mincinfo, RejectsWrongCalls) {
                   compressed + ": not a MINC file (compressed: uncompress it first)",
               cutMessage = cut + ": not a whole MINC file (" + std::to_string(whole.size() - 200) +
                            " bytes, its header needs " + std::to_string(whole.size()) + ")",
-              folderMessage = folder.path + ": not a MINC file";
+              folderMessage = folder.path() + ": not a MINC file";
   std::vector<moduletest::ErrorCase> fileCases = {
       {"a missing file", [=] { return Args(ehost::Text(missing)); }, missingMessage.c_str()},
       {"a text file", [=] { return Args(ehost::Text(text)); }, textMessage.c_str()},
       {"a compressed file", [=] { return Args(ehost::Text(compressed)); },
        compressedMessage.c_str()},
-      {"a folder", [path = folder.path] { return Args(ehost::Text(path)); }, folderMessage.c_str()},
+      {"a folder", [path = folder.path()] { return Args(ehost::Text(path)); }, folderMessage.c_str()},
       {"a MINC 1 file cut short", [=] { return Args(ehost::Text(cut)); }, cutMessage.c_str()},
   };
   moduletest::ExpectRejected("mincinfo", fileCases, "");

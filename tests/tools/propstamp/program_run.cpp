@@ -7,24 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "temp_folder.h"
 
 extern char **environ;
 
 namespace programrun {
 
 namespace {
-
-std::string ReadWhole(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // In the child: never returns.
 [[noreturn]] void StartChild(const std::vector<char *> &argv, const Options &options,
@@ -53,15 +46,9 @@ std::string ReadWhole(const std::string &path) {
 
 Outcome RunProgram(const std::vector<std::string> &command, const Options &options) {
   Outcome run;
-  std::string capture = std::filesystem::temp_directory_path() / "propstamp_capture_XXXXXX";
-  std::vector<char> folder(capture.begin(), capture.end());
-  folder.push_back('\0');
-  if (mkdtemp(folder.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp " << capture;
-    return run;
-  }
-  std::string captureFolder = folder.data();
-  std::string outPath = captureFolder + "/out", errPath = captureFolder + "/err";
+  tempfolder::Folder capture("propstamp_capture");
+  if (!capture.made()) return run;
+  std::string outPath = capture.Path("out"), errPath = capture.Path("err");
 
   std::vector<std::string> all = command;
   std::vector<char *> argv;
@@ -73,7 +60,6 @@ Outcome RunProgram(const std::vector<std::string> &command, const Options &optio
     program = open(all[0].c_str(), O_RDONLY | O_CLOEXEC);
     if (program < 0) {
       ADD_FAILURE() << "cannot open " << all[0];
-      std::filesystem::remove_all(captureFolder);
       return run;
     }
   }
@@ -92,9 +78,8 @@ Outcome RunProgram(const std::vector<std::string> &command, const Options &optio
   } else {
     run.status = 1000 + WTERMSIG(status);
   }
-  run.out = ReadWhole(outPath);
-  run.err = ReadWhole(errPath);
-  std::filesystem::remove_all(captureFolder);
+  run.out = tempfolder::Bytes(outPath);
+  run.err = tempfolder::Bytes(errPath);
   return run;
 }
 

@@ -4,36 +4,23 @@
 #define CURVETOOLS_TEST_FOLDER_H
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
+#include "temp_folder.h"
 
 namespace testfolder {
 
-// Made under the temporary folder, open to every user (some cases run the
-// program as nobody when the tests run as root), removed with everything
-// in it at the end, read-only entries included.
-class Folder {
+// Open to every user (some cases run the program as nobody when the tests
+// run as root).
+class Folder : public tempfolder::Folder {
  public:
-  Folder();
-  ~Folder();
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-
-  std::string Path(const std::string &name) const { return path_ + "/" + name; }
-  const std::string &path() const { return path_; }
-
-  // Names of everything in the folder.
-  std::set<std::string> Names() const;
-
- private:
-  std::string path_;
+  Folder() : tempfolder::Folder("propstamp_test", tempfolder::Access::Everyone) {}
 };
 
-std::string Bytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::string &bytes);
+using tempfolder::Bytes;
+using tempfolder::WriteBytes;
 
 // Each entry of the folder with its bytes ("<folder>" for a folder, "->"
 // and the target for a symbolic link), so that nothing written anywhere in

@@ -64,9 +64,9 @@ struct Outcome {
 
 // Runs a command line (the words quoted) in folder, standard streams caught.
 Outcome RunIn(const Folder &folder, const std::vector<std::string> &words) {
-  std::string line = "cd " + Quote(folder.path) + " &&";
+  std::string line = "cd " + Quote(folder.path()) + " &&";
   for (const std::string &w : words) line += " " + Quote(w);
-  std::string out = folder.path + "/../" + fs::path(folder.path).filename().string() + ".out";
+  std::string out = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".out";
   std::string err = out + ".err";
   line += " > " + Quote(out) + " 2> " + Quote(err) + " < /dev/null";
   int raw = system(line.c_str());
@@ -157,7 +157,7 @@ struct Noisy : ::testing::Test {
     recipe.noise = 0.005;
     recipe.nanVoxel = 17;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
   }
 };
 
@@ -234,7 +234,7 @@ TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
     recipe.noise = c.noise;
     PhantomTruth truth;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -271,7 +271,7 @@ TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
   recipe.nanVoxel = 17;
   recipe.timeFirst = true;
   std::string message;
-  ASSERT_TRUE(MakePhantom(other.path, recipe, &truth, &message)) << message;
+  ASSERT_TRUE(MakePhantom(other.path(), recipe, &truth, &message)) << message;
   ASSERT_EQ(Voxelfit(other, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
   ExpectSameBits(one, Outputs(other, "fit"), "time first");
 }
@@ -295,7 +295,7 @@ TEST(Formats, EveryInputFormatFitsItsOwnCurves) {
     recipe.storedType = c.storedType;
     PhantomTruth truth;
     std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -483,7 +483,7 @@ TEST(Progress, ALogGetsPlainLines) {
   recipe.sizes[0] = 4;
   PhantomTruth truth;
   std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+  ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
   auto begun = std::chrono::steady_clock::now();
   Outcome run = Voxelfit(folder, {"--threads", "1", "--tolx", "0", "--tolfun", "0", "--max-evals", "20000",
                                   "dynamic.mnc", "input.txt", "fit"});
@@ -601,7 +601,7 @@ TEST(MpiRun, ProcessesWriteWhatOneProcessWrites) {
   recipe.nanVoxel = 1234;
   PhantomTruth truth;
   std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path, recipe, &truth, &message)) << message;
+  ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
   ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "one"})).status, 0);
   for (const char *processes : {"3", "4"}) {
     std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", processes, "--oversubscribe",
