@@ -250,6 +250,10 @@ __attribute__((target("avx2"))) inline __m256d Terms4(const double x[], const do
 __attribute__((target("avx2"))) bool StreamMeans(const double x[], const double y[], int32_t n,
                                                  const FramePlan plans[], int32_t count,
                                                  double missing, double results[]) {
+  // Only the restart marks are cleared: a row's sums are read (a masked
+  // load) only in the lanes where a frame starts, after they were written.
+  StreamRows st;
+  __builtin_memset(st.restart, 0, sizeof st.restart);
   int32_t edge[kStreamLanes + 1], first[kStreamLanes], rows = 0;
   int32_t previousLast = -1;
   for (int32_t q = 0; q <= kStreamLanes; ++q) edge[q] = count * q / kStreamLanes;
@@ -261,7 +265,11 @@ __attribute__((target("avx2"))) bool StreamMeans(const double x[], const double 
       if (plan.first < previousLast) return false;
       previousLast = plan.last;
       if (first[q] < 0) first[q] = plan.first;
+      if (plan.last - first[q] > kStreamRows) return false;
       if (plan.last - first[q] > rows) rows = plan.last - first[q];
+      const int32_t r = plan.first - first[q];
+      st.restart[r][q] = -1;
+      st.sum[r][q] = 0.0 + (plan.hasLead ? plan.lead : 0.0);
     }
     if (first[q] < 0) first[q] = 0;
   }
@@ -269,19 +277,6 @@ __attribute__((target("avx2"))) bool StreamMeans(const double x[], const double 
   if (rows > kStreamRows) return false;
   for (int32_t q = 0; q < kStreamLanes; ++q)
     if (first[q] + rows >= n) return false;  // row k reads x[k+1] and y[k+1]
-
-  // Only the restart marks are cleared: a row's sums are read (a masked
-  // load) only in the lanes where a frame starts, after they were written.
-  StreamRows st;
-  __builtin_memset(st.restart, 0, sizeof st.restart[0] * rows);
-  for (int32_t q = 0; q < kStreamLanes; ++q)
-    for (int32_t b = edge[q]; b < edge[q + 1]; ++b) {
-      const FramePlan &plan = plans[b];
-      if (plan.missing || plan.last <= plan.first) continue;
-      const int32_t r = plan.first - first[q];
-      st.restart[r][q] = -1;
-      st.sum[r][q] = 0.0 + (plan.hasLead ? plan.lead : 0.0);
-    }
 
   __m256d sum = _mm256_setzero_pd();
   for (int32_t r0 = 0; r0 < rows; r0 += 4) {
