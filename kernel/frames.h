@@ -15,7 +15,9 @@
 // frame.  Frames may come in any order: a frame that starts before a sample
 // an earlier frame has passed moves the cursor back (a bisection, O(log n)),
 // so every frame sees all of its samples.
-// No allocation, no printing.
+// No allocation (IntAllFrames keeps its batch, about 50 KB, on the calling
+// thread's stack), no printing; any thread may call, each with its own
+// arrays.
 #ifndef CURVETOOLS_FRAMES_H
 #define CURVETOOLS_FRAMES_H
 
@@ -30,9 +32,23 @@
 bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor, double start,
                  double stop, double missing, double *result);
 
-// results[i] = mean over [starts[i], starts[i] + lengths[i]] for i < frames.
+// results[i] = mean over [starts[i], starts[i] + lengths[i]] for i < frames,
+// on the widest path below that the processor has.
 void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
                   const double starts[], const double lengths[], double missing,
                   double results[]);
+
+// How the frames' sums are run: one frame at a time, or (AVX2) frames side
+// by side in vector lanes.  Every path gives the same bits; exposed so that
+// tests can run each path the processor has.
+enum FramesPath { FramesPlain, FramesAvx2 };
+
+// True when this build and this processor can run the path.
+bool FramesPathAvailable(enum FramesPath path);
+
+// IntAllFrames on the given path; the plain one when it is not available.
+void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const double y[],
+                        int32_t frames, const double starts[], const double lengths[],
+                        double missing, double results[]);
 
 #endif

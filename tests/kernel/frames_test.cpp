@@ -292,4 +292,62 @@ TEST(IntOneFrame, MatchesTheTrapezoidRuleOverThePointListBitForBit) {
   }
 }
 
+// Every path gives the plain path's bits, on frame lists that suit the
+// vector stream (ascending, back to back or with gaps) and on those that
+// make it fall back (overlapping, out of order, long frames, frames past
+// the curve's ends), with NaN and infinite values among the samples.
+TEST(IntAllFramesOnPath, EveryPathGivesThePlainBits) {
+  MissingValue = MarkedNaN();
+  std::mt19937_64 random(977);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int32_t n = 4000;
+  std::vector<double> x(n), y(n);
+  double t = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    t += 0.5 + unit(random);
+    x[k] = t;
+    y[k] = unit(random) - 0.5;
+  }
+  std::vector<double> odd = y;
+  odd[1200] = kNaN;
+  odd[2500] = std::numeric_limits<double>::infinity();
+  odd[2600] = -0.0;
+  struct Layout {
+    const char *name;
+    double meanSamples, gapShare, backShare;  // frame length, gaps, steps back
+  };
+  const Layout layouts[] = {
+      {"back to back", 10, 0, 0},   {"with gaps", 10, 0.5, 0},   {"short frames", 1.5, 0.3, 0},
+      {"overlapping", 10, 0, 0.5},  {"long frames", 400, 0.2, 0}, {"out of order", 8, 0.3, 0.1},
+  };
+  for (const Layout &layout : layouts) {
+    for (const std::vector<double> *values : {&y, &odd}) {
+      std::vector<double> starts, lengths;
+      double start = x[0] - 20;  // the first frames start before the curve
+      while (start < x[n - 1] + 20) {
+        const double length = layout.meanSamples * 2 * unit(random);
+        starts.push_back(start);
+        lengths.push_back(unit(random) < 0.02 ? 0.0 : length);
+        double step = length;
+        if (unit(random) < layout.gapShare) step += layout.meanSamples * unit(random);
+        if (unit(random) < layout.backShare) step = -step * unit(random);
+        start += step;
+      }
+      const int32_t frames = static_cast<int32_t>(starts.size());
+      std::vector<double> plain(frames), other(frames);
+      IntAllFramesOnPath(FramesPlain, n, x.data(), values->data(), frames, starts.data(),
+                         lengths.data(), MissingValue, plain.data());
+      for (FramesPath path : {FramesAvx2}) {
+        if (!FramesPathAvailable(path)) continue;
+        IntAllFramesOnPath(path, n, x.data(), values->data(), frames, starts.data(),
+                           lengths.data(), MissingValue, other.data());
+        for (int32_t i = 0; i < frames; ++i)
+          ASSERT_TRUE(SameBits(other[i], plain[i]))
+              << layout.name << ", path " << path << ", frame " << i << ": " << other[i]
+              << " vs " << plain[i];
+      }
+    }
+  }
+}
+
 }  // namespace
