@@ -215,6 +215,9 @@ double PlannedMean(const double x[], const double y[], const FramePlan &plan, do
 const int32_t kStreamLanes = 4;
 const int32_t kStreamFrames = 128;  // frames per stream run
 const int32_t kStreamRows = 1024;   // rows per lane: the run's arrays stay in cache
+// Fewer frames than this are summed one at a time: the stream's set-up
+// would cost more than the loop exits it saves (a fit's few frames).
+const int32_t kStreamLeast = 64;
 
 struct StreamRows {
   // Before the walk: a frame's restart value at its first row; after: the
@@ -318,9 +321,11 @@ __attribute__((target("avx2"))) bool StreamMeans(const double x[], const double 
 
 #endif
 
-// The means of a batch of plans, one frame at a time.
-void PlainMeans(const double x[], const double y[], const FramePlan plans[], int32_t count,
-                double missing, double results[]) {
+// The means of a batch of plans, one frame at a time.  Inlined: as a call
+// it made a fit's few frames measurably slower.
+inline __attribute__((always_inline)) void PlainMeans(const double x[], const double y[],
+                                                      const FramePlan plans[], int32_t count,
+                                                      double missing, double results[]) {
   for (int32_t b = 0; b < count; ++b) results[b] = PlannedMean(x, y, plans[b], missing);
 }
 
@@ -329,7 +334,7 @@ void PlainMeans(const double x[], const double y[], const FramePlan plans[], int
 void BatchMeans(enum FramesPath path, const double x[], const double y[], int32_t n,
                 const FramePlan plans[], int32_t count, double missing, double results[]) {
 #ifdef CURVETOOLS_X86
-  if (path == FramesAvx2) {
+  if (path == FramesAvx2 && count >= kStreamLeast) {
     for (int32_t b0 = 0; b0 < count; b0 += kStreamFrames) {
       const int32_t run = count - b0 < kStreamFrames ? count - b0 : kStreamFrames;
       if (!StreamMeans(x, y, n, plans + b0, run, missing, results + b0))
