@@ -13,6 +13,7 @@
 
 #include "file_check.h"
 #include "netcdf_extent.h"
+#include "program_run.h"
 #include "scratch.h"
 
 namespace {
@@ -48,8 +49,9 @@ TEST(FileCheck, RecordVariables) {
                             " record variables, " + std::to_string(records) + " records";
         Folder folder;
         scratch::WriteBytes(folder.Path("r.cdl"), Cdl(records, single));
-        ASSERT_EQ(scratch::Run({MINCIO_NCGEN, "-k", kind, "-o", folder.Path("r.nc"), folder.Path("r.cdl")}), 0)
-            << label;
+        programrun::Outcome made =
+            programrun::RunProgram({MINCIO_NCGEN, "-k", kind, "-o", folder.Path("r.nc"), folder.Path("r.cdl")});
+        ASSERT_EQ(made.status, 0) << label << ": " << made.err;
         std::string bytes = Bytes(folder.Path("r.nc"));
         // Four bytes less always reaches into data: the last value's
         // padding is at most three bytes.

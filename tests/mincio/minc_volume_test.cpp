@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "minc_volume_read.h"
 #include "minc_test_files.h"
 #include "minc_volume_write.h"
+#include "program_run.h"
 
 namespace {
 
@@ -33,21 +35,16 @@ using minctest::ReadFile;
 using minctest::TestValues;
 using minctest::WriteWhole;
 
-// A command's standard output; the status must be 0.
-std::string RunCommand(const std::string &command) {
-  FILE *pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << command;
-  std::string out;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+// A tool's standard output; it must end with status 0.
+std::string ToolOutput(const std::vector<std::string> &command) {
+  programrun::Outcome run = programrun::RunProgram(command);
+  EXPECT_EQ(run.status, 0) << command[0] << ": " << run.err;
+  return run.out;
 }
 
 // What mincextract -double gives for a file, in file order (= our order).
 std::vector<double> Extracted(const std::string &path) {
-  std::string bytes = RunCommand(std::string(MINCIO_MINCEXTRACT) + " -double '" + path + "'");
+  std::string bytes = ToolOutput({MINCIO_MINCEXTRACT, "-double", path});
   std::vector<double> values(bytes.size() / sizeof(double));
   memcpy(values.data(), bytes.data(), values.size() * sizeof(double));
   return values;
@@ -157,8 +154,12 @@ TEST(MincVolume, ReadsFilesOfMincTools) {
       }
     }
     std::string path = folder.Path("made.mnc");
-    RunCommand(std::string(MINCIO_RAWTOMINC) + " " + c.options + " -input '" + raw + "' -frame_times 0,1,3,6,10 " +
-        "-frame_widths 1,2,3,4,5 '" + path + "' 5 2 3 4");
+    std::vector<std::string> command = {MINCIO_RAWTOMINC};
+    std::istringstream options(c.options);
+    for (std::string option; options >> option;) command.push_back(option);
+    command.insert(command.end(), {"-input", raw, "-frame_times", "0,1,3,6,10", "-frame_widths", "1,2,3,4,5",
+                                   path, "5", "2", "3", "4"});
+    ToolOutput(command);
     MincHeader header = {};
     std::vector<double> read = ReadFile(path, &header);
     ASSERT_EQ(header.dimensionCount, 4);

@@ -1,11 +1,7 @@
 // What the MINC library's tests need around them: a fresh folder per case,
-// removed with everything in it, the bytes of a file, and a program run to
-// its end (ncgen, to make netCDF layouts libminc never writes).
+// removed with everything in it, and the bytes of a file.
 #ifndef CURVETOOLS_MINCIO_SCRATCH_H
 #define CURVETOOLS_MINCIO_SCRATCH_H
-
-#include <string>
-#include <vector>
 
 #include "temp_folder.h"
 
@@ -18,10 +14,6 @@ class Folder : public tempfolder::Folder {
 
 using tempfolder::Bytes;
 using tempfolder::WriteBytes;
-
-// Exit status of command (command[0] looked up on PATH), or -1 when it
-// could not be run or was killed.
-int Run(const std::vector<std::string> &command);
 
 }  // namespace scratch
 

@@ -179,7 +179,7 @@ TEST(PropstampHostileFiles, FailAndLeaveEveryFileAsItWas) {
       // Exactly one line, the program's own: the libraries are kept quiet.
       std::vector<std::string> lines = programrun::Lines(run.err);
       EXPECT_EQ(lines.size(), 1u) << label << "\n" << run.err;
-      EXPECT_EQ(programrun::OwnLines(run.err).size(), 1u) << label << "\n" << run.err;
+      EXPECT_EQ(testfolder::OwnLines(run.err).size(), 1u) << label << "\n" << run.err;
       if (c.message != nullptr) {
         EXPECT_EQ(run.err, std::string(c.message) + "\n") << label;
       }
@@ -196,7 +196,7 @@ TEST(PropstampHostileFiles, CutDataIsMeasured) {
   SpoiltFile(folder, Format::Minc1, DropLast(5));
   Outcome run = testfolder::RunPropstampIn(folder, {"f.mnc", "-", "history", "string", "x"});
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(programrun::OwnLines(run.err),
+  EXPECT_EQ(testfolder::OwnLines(run.err),
             std::vector<std::string>{"propstamp: f.mnc: the file is shorter than its header says (" +
                                      std::to_string(length - 5) + " of " + std::to_string(length) +
                                      " bytes); not written"});

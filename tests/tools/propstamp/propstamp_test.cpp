@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 using mincfiles::Format;
 using programrun::Lines;
 using programrun::Outcome;
-using programrun::RunPropstamp;
 using testfolder::Bytes;
 using testfolder::Contents;
 using testfolder::Folder;
 using testfolder::Gzipped;
+using testfolder::RunPropstamp;
 using testfolder::RunPropstampIn;
 using testfolder::WriteBytes;
 
@@ -68,7 +68,7 @@ TEST(Propstamp, WritesTheAttribute) {
       Outcome run = RunPropstampIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
       EXPECT_EQ(run.status, 0) << label << "\n" << run.err;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>()) << label;
+      EXPECT_EQ(testfolder::OwnLines(run.err), std::vector<std::string>()) << label;
 
       mincfiles::Attribute attribute = mincfiles::ReadAttribute(file, c.var, c.att);
       if (c.text == nullptr) {
@@ -237,7 +237,7 @@ TEST(Propstamp, FailuresAfterOpeningAreReported) {
       Outcome run = RunPropstampIn(folder, {"f.mnc", c.var, c.att, c.type, c.data});
       EXPECT_EQ(run.status, 1) << label;
       EXPECT_EQ(run.out, "") << label;
-      EXPECT_EQ(programrun::OwnLines(run.err), std::vector<std::string>{c.message}) << label << "\n" << run.err;
+      EXPECT_EQ(testfolder::OwnLines(run.err), std::vector<std::string>{c.message}) << label << "\n" << run.err;
       // Still a MINC file with its image.
       EXPECT_EQ(mincfiles::ReadImage(file), kImage) << label;
     }

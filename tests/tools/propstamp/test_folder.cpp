@@ -26,10 +26,24 @@ std::map<std::string, std::string> Contents(const Folder &folder) {
   return contents;
 }
 
+programrun::Outcome RunPropstamp(const std::vector<std::string> &arguments, const programrun::Options &options) {
+  std::vector<std::string> command = {PROPSTAMP_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return programrun::RunProgram(command, options);
+}
+
 programrun::Outcome RunPropstampIn(const Folder &folder, const std::vector<std::string> &arguments) {
   programrun::Options options;
   options.folder = folder.path();
-  return programrun::RunPropstamp(arguments, options);
+  return RunPropstamp(arguments, options);
+}
+
+std::vector<std::string> OwnLines(const std::string &err) {
+  std::vector<std::string> own;
+  for (const std::string &line : programrun::Lines(err)) {
+    if (line.rfind("propstamp: ", 0) == 0) own.push_back(line);
+  }
+  return own;
 }
 
 std::string Gzipped(const std::string &path) {

@@ -1,5 +1,6 @@
 // A fresh folder per test case, and the bytes of the files in it: the
-// propstamp tests compare files byte for byte before and after a run.
+// propstamp tests compare files byte for byte before and after a run of
+// the built propstamp, which this runs too.
 #ifndef CURVETOOLS_TEST_FOLDER_H
 #define CURVETOOLS_TEST_FOLDER_H
 
@@ -27,9 +28,17 @@ using tempfolder::WriteBytes;
 // the folder goes unseen.
 std::map<std::string, std::string> Contents(const Folder &folder);
 
+// The built propstamp with these arguments.
+programrun::Outcome RunPropstamp(const std::vector<std::string> &arguments,
+                                 const programrun::Options &options = {});
+
 // The built propstamp run in the folder, so that file names in its messages
 // are the plain names the case passed.
 programrun::Outcome RunPropstampIn(const Folder &folder, const std::vector<std::string> &arguments);
+
+// The lines of standard error that are the program's own ("propstamp: ..."):
+// the libraries print lines of their own, which the program does not control.
+std::vector<std::string> OwnLines(const std::string &err);
 
 // A gzip-compressed copy of a file, as users keep MINC files.
 std::string Gzipped(const std::string &path);

@@ -4,9 +4,7 @@
 // file written.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +24,7 @@
 #include "minc_volume_write.h"
 #include "module_test.h"
 #include "phantom.h"
+#include "program_run.h"
 #include "voxel_share.h"
 
 namespace {
@@ -49,34 +48,15 @@ SimplexSettings RecommendedSettings() {
 const double RecommendedStart[3] = {0.005, 0.002, 0.05};
 
 using minctest::Folder;
+using programrun::Outcome;
 using testbits::SameBits;
 
-std::string Quote(const std::string &text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs a command line (the words quoted) in folder, standard streams caught.
+// A command run in folder, so that file names are the plain ones the case
+// passed.
 Outcome RunIn(const Folder &folder, const std::vector<std::string> &words) {
-  std::string line = "cd " + Quote(folder.path()) + " &&";
-  for (const std::string &w : words) line += " " + Quote(w);
-  std::string out = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".out";
-  std::string err = out + ".err";
-  line += " > " + Quote(out) + " 2> " + Quote(err) + " < /dev/null";
-  int raw = system(line.c_str());
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;
-  o.out = minctest::Bytes(out);
-  o.err = minctest::Bytes(err);
-  fs::remove(out);
-  fs::remove(err);
-  return o;
+  programrun::Options options;
+  options.folder = folder.path();
+  return programrun::RunProgram(words, options);
 }
 
 Outcome Voxelfit(const Folder &folder, std::vector<std::string> arguments) {

@@ -1,4 +1,11 @@
-// Runs the built propstamp in a child process and captures what it prints.
+// Runs a program in a child process to its end and catches what it prints:
+// the one way the tests run the programs they check (propstamp, voxelfit)
+// and the tools that make or read their files (ncgen, mincextract, ...).
+// The child reads nothing (standard input is /dev/null); its standard
+// output and error are caught whole, in files of a temporary folder that
+// goes when the run is over.  A run that cannot be started is a GoogleTest
+// failure of the case.  Any thread may call; the runs of two threads do not
+// meet.
 #ifndef CURVETOOLS_PROGRAM_RUN_H
 #define CURVETOOLS_PROGRAM_RUN_H
 
@@ -18,21 +25,15 @@ struct Options {
   bool withoutPrivileges = false;  // when the test runs as root, run as nobody
 };
 
-// Any program: command[0] is its name or path (looked up on PATH).
+// command[0] is the program's name (looked up on PATH) or path, the rest
+// its arguments, passed as they are (no shell).
 Outcome RunProgram(const std::vector<std::string> &command, const Options &options = {});
-
-// The built propstamp with these arguments.
-Outcome RunPropstamp(const std::vector<std::string> &arguments, const Options &options = {});
 
 // Whether this process runs as root (permissions do not hold it back).
 bool RunsAsRoot();
 
 // The lines of a text, without their newlines.
 std::vector<std::string> Lines(const std::string &text);
-
-// The lines of standard error that are the program's own ("propstamp: ..."):
-// the libraries print lines of their own, which the program does not control.
-std::vector<std::string> OwnLines(const std::string &err);
 
 }  // namespace programrun
 

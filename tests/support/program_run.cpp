@@ -23,11 +23,14 @@ namespace {
 [[noreturn]] void StartChild(const std::vector<char *> &argv, const Options &options,
                              const std::string &outPath, const std::string &errPath, int program) {
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(120);
+  int in = open("/dev/null", O_RDONLY);
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
-  close(out);
-  close(err);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+  // A descriptor may have come out as 0, 1 or 2 when the test's own was closed.
+  for (int fd : {in, out, err}) {
+    if (fd > 2) close(fd);
+  }
   if (options.withoutPrivileges && geteuid() == 0) {
     struct passwd *nobody = getpwnam("nobody");
     uid_t uid = nobody ? nobody->pw_uid : 65534;
@@ -46,7 +49,7 @@ namespace {
 
 Outcome RunProgram(const std::vector<std::string> &command, const Options &options) {
   Outcome run;
-  tempfolder::Folder capture("propstamp_capture");
+  tempfolder::Folder capture("program_run");
   if (!capture.made()) return run;
   std::string outPath = capture.Path("out"), errPath = capture.Path("err");
 
@@ -83,12 +86,6 @@ Outcome RunProgram(const std::vector<std::string> &command, const Options &optio
   return run;
 }
 
-Outcome RunPropstamp(const std::vector<std::string> &arguments, const Options &options) {
-  std::vector<std::string> command = {PROPSTAMP_PROGRAM};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunProgram(command, options);
-}
-
 bool RunsAsRoot() { return geteuid() == 0; }
 
 std::vector<std::string> Lines(const std::string &text) {
@@ -96,14 +93,6 @@ std::vector<std::string> Lines(const std::string &text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> OwnLines(const std::string &err) {
-  std::vector<std::string> own;
-  for (const std::string &line : Lines(err)) {
-    if (line.rfind("propstamp: ", 0) == 0) own.push_back(line);
-  }
-  return own;
 }
 
 }  // namespace programrun
