@@ -71,10 +71,17 @@ inline int32_t FirstNotBelow(const double x[], int32_t n, int32_t k, double stop
   return k;
 }
 
-// The first k >= from with !(start >= x[k]), 16 samples to a test.
+// The first k >= from with !(start >= x[k]): 8 samples first, then 16 to a
+// test.  From the previous frame's stop the answer is mostly a few samples
+// on (the gap between frames), and the narrower first window is the cheaper.
 inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) {
 #ifdef __SSE2__
   const __m128d limit = _mm_set1_pd(start);
+  if (k + 8 <= n) {
+    uint32_t holds = HoldsMask8<AtMost>(x + k, limit);
+    if (holds != 0xffffu) return k + __builtin_ctz(~holds) / 2;
+    k += 8;
+  }
   while (k + 16 <= n) {
     uint32_t holds = HoldsMask8<AtMost>(x + k, limit) | HoldsMask8<AtMost>(x + k + 8, limit) << 16;
     if (holds != ~uint32_t{0}) return k + __builtin_ctz(~holds) / 2;
