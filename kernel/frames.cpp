@@ -176,6 +176,9 @@ inline __attribute__((always_inline)) void PlanEnds(const double x[], const doub
 
   const bool beyond = stop > x[n - 1];
   double firstX, lastX;
+  // PlanSamples' inner branch, whatever the order of the abscissae: there
+  // x[base .. first-1] <= start < x[first] < stop (or start is a NaN and
+  // first = base), so the stop's scan passes first and last >= first.
   if (last >= first) {
     // Inner samples first ... last.
     if (keepStart) {
