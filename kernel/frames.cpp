@@ -71,10 +71,17 @@ inline int32_t FirstNotBelow(const double x[], int32_t n, int32_t k, double stop
   return k;
 }
 
-// The first k >= from with !(start >= x[k]), 16 samples to a test.
+// The first k >= from with !(start >= x[k]): 8 samples first, then 16 to a
+// test.  From the previous frame's stop the answer is mostly a few samples
+// on (the gap between frames), and the narrower first window is the cheaper.
 inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) {
 #ifdef __SSE2__
   const __m128d limit = _mm_set1_pd(start);
+  if (k + 8 <= n) {
+    uint32_t holds = HoldsMask8<AtMost>(x + k, limit);
+    if (holds != 0xffffu) return k + __builtin_ctz(~holds) / 2;
+    k += 8;
+  }
   while (k + 16 <= n) {
     uint32_t holds = HoldsMask8<AtMost>(x + k, limit) | HoldsMask8<AtMost>(x + k + 8, limit) << 16;
     if (holds != ~uint32_t{0}) return k + __builtin_ctz(~holds) / 2;
@@ -85,17 +92,21 @@ inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) 
   return k;
 }
 
-// Plans one frame and moves the cursor as the linear scan from it would,
-// after moving it back when start lies before x[cursor-1].
+// Plans the samples of one frame (plan->missing, first, last) and moves the
+// cursor as the linear scan from it would, after moving it back when start
+// lies before x[cursor-1].  The ends' values wait for PlanEnds: deciding
+// first where the inner samples end, before any end's value, made the
+// planning a little faster (running all scans of a batch first, then all
+// ends, was slower: a second pass over the plans).
 // *stopIndex is where the previous frame's scan ended (the first sample at
 // or after its stop); with ascending abscissae, when the sample before it
 // lies at or before this frame's start, the cursor would step over every
 // sample up to it, so it may jump there at once.
 // Always inlined: as a call, the planning loop of a batch ran slower.
-inline __attribute__((always_inline)) void PlanFrame(const double x[], const double y[],
-                                                     int32_t n, int32_t *cursor,
-               int32_t *stopIndex, double start, double stop, double missing, FramePlan *plan) {
-  plan->hasLead = plan->hasTail = false;
+inline __attribute__((always_inline)) void PlanSamples(const double x[], int32_t n,
+                                                       int32_t *cursor, int32_t *stopIndex,
+                                                       double start, double stop,
+                                                       FramePlan *plan) {
   plan->first = 0;
   plan->last = -1;
   // A NaN bound passes the range test.
@@ -128,7 +139,29 @@ inline __attribute__((always_inline)) void PlanFrame(const double x[], const dou
   // gap between frames then costs no mispredicted branch.
   first = FirstAfter(x, n, first, start);
   *cursor = first;
+  plan->first = first;
+  int32_t last;
+  if (stop > x[n - 1]) {
+    last = n - 1;
+  } else if (x[first] < stop) {
+    // x[base .. first] < stop here, so this is the last sample before stop;
+    // it is n-2 at the latest, since x[n-1] >= stop.
+    last = FirstNotBelow(x, n, base + 1, stop) - 1;
+  } else {
+    last = first - 1;  // no inner sample
+  }
+  plan->last = last;
+  *stopIndex = last + 1;
+}
 
+// The rest of a plan that PlanSamples began: the ends' values, lead, tail
+// and width (the ends' lookups never move the cursor).
+inline __attribute__((always_inline)) void PlanEnds(const double x[], const double y[],
+                                                    int32_t n, double start, double stop,
+                                                    double missing, FramePlan *plan) {
+  plan->hasLead = plan->hasTail = false;
+  if (plan->missing) return;
+  const int32_t first = plan->first, last = plan->last;
   // x[first] > start, so when x[first-1] < start the start's segment ends at first.
   double startValue;
   if (start < x[0]) {
@@ -143,18 +176,11 @@ inline __attribute__((always_inline)) void PlanFrame(const double x[], const dou
 
   const bool beyond = stop > x[n - 1];
   double firstX, lastX;
-  int32_t last;
-  if (beyond || x[first] < stop) {
-    // Inner samples first ... last; without beyond, last ends at n-2 at the
-    // latest, since x[n-1] >= stop.
-    if (beyond) {
-      last = n - 1;
-    } else {
-      // x[base .. first] < stop here, so this is the last sample before stop.
-      last = FirstNotBelow(x, n, base + 1, stop) - 1;
-    }
-    plan->first = first;
-    plan->last = last;
+  // PlanSamples' inner branch, whatever the order of the abscissae: there
+  // x[base .. first-1] <= start < x[first] < stop (or start is a NaN and
+  // first = base), so the stop's scan passes first and last >= first.
+  if (last >= first) {
+    // Inner samples first ... last.
     if (keepStart) {
       plan->hasLead = true;
       plan->lead = (x[first] - start) * (startValue + y[first]) * 0.5;
@@ -171,7 +197,6 @@ inline __attribute__((always_inline)) void PlanFrame(const double x[], const dou
   } else {
     // Only the two ends; with both dropped the point list runs from stop
     // back to start and holds no pair.
-    last = first - 1;
     int32_t hint = first;
     double stopValue = LookupFromHint(x, y, n, stop, &hint, missing);
     bool keepStop = !std::isnan(stopValue);
@@ -182,8 +207,17 @@ inline __attribute__((always_inline)) void PlanFrame(const double x[], const dou
     firstX = keepStart ? start : stop;
     lastX = keepStop ? stop : start;
   }
-  *stopIndex = last + 1;
   plan->width = lastX - firstX;
+}
+
+// One whole plan: PlanSamples, then PlanEnds.
+inline __attribute__((always_inline)) void PlanFrame(const double x[], const double y[],
+                                                     int32_t n, int32_t *cursor,
+                                                     int32_t *stopIndex, double start,
+                                                     double stop, double missing,
+                                                     FramePlan *plan) {
+  PlanSamples(x, n, cursor, stopIndex, start, stop, plan);
+  PlanEnds(x, y, n, start, stop, missing, plan);
 }
 
 // The mean a plan describes, added up in the point list's order.
