@@ -142,20 +142,29 @@ for threads in 1 2 4 8 "$cores"; do
 done
 
 # The machine's own limit: as many independent one-thread runs at once as
-# there are threads above, nothing shared between them.
+# there are threads above, nothing shared between them.  Like the rows
+# above it counts fitting time only (each run's own --timing), so that the
+# runs' start-up and reading, which overlap unevenly, stay out of it.
 alone=""
 for copies in 1 8 "$cores"; do
-  walls=()
+  rates=()
   for ((k = 0; k < repeats; k++)); do
     measured bash -c 'for i in $(seq "$1"); do
-      (cd "$2" && "$3" --quiet --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i") &
+      (cd "$2" && "$3" --quiet --timing --clobber --threads 1 "${@:5}" dynamic.mnc input.txt "copy$i" \
+        2> "copy$i.timing" > /dev/null) &
     done; wait' copies "$copies" "$work/loop" "$voxelfit" - "${recommended[@]}"
-    walls+=("$wall")
+    total=0
+    for ((i = 1; i <= copies; i++)); do
+      read -r _ fit _ _ < <(timing < "$work/loop/copy$i.timing")
+      total=$(awk -v t="$total" -v n="$loop_voxels" -v s="$fit" 'BEGIN { printf "%.3f", t + n / s }')
+    done
+    rates+=("$total")
   done
-  r=$(rate $((copies * loop_voxels)) "$(median "${walls[@]}")")
+  r=$(median "${rates[@]}")
+  r=${r%.*}
   [ -z "$alone" ] && alone=$r
   [ "$copies" = 1 ] && continue
-  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s (median of $repeats; others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
+  row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s, $(rate "$r" "$copies") per core (their fitting times; median of $repeats; others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
 done
 
 mpirun=$(command -v mpirun || true)
