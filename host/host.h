@@ -89,10 +89,6 @@ mxArray *mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
                                mxComplexity flag);
 mxArray *mxCreateNumericArray(mwSize dimensionCount, const mwSize *dimensions,
                               mxClassID classId, mxComplexity flag);
-/* As mxCreateNumericMatrix, but the contents are not set: for outputs that
- * the caller fills in whole. */
-mxArray *mxCreateUninitNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
-                                     mxComplexity flag);
 mxArray *mxCreateLogicalScalar(mxLogical value);
 mxArray *mxCreateLogicalMatrix(mwSize rows, mwSize columns);
 bool mxIsLogicalScalar(const mxArray *array);

@@ -125,12 +125,6 @@ mxArray *mxCreateNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
   return Numeric({rows, columns}, classId, flag);
 }
 
-// Zeroed all the same: the caller sets every element, so any contents do.
-mxArray *mxCreateUninitNumericMatrix(mwSize rows, mwSize columns, mxClassID classId,
-                                     mxComplexity flag) {
-  return Numeric({rows, columns}, classId, flag);
-}
-
 // Fewer than two dimensions make a two-dimensional array, as the hosts do.
 mxArray *mxCreateNumericArray(mwSize dimensionCount, const mwSize *dimensions,
                               mxClassID classId, mxComplexity flag) {

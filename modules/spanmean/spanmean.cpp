@@ -40,18 +40,14 @@ void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
   const double missing = HostNaN();
   const int32_t threads = curves == 1 ? 1 : BatchThreads(0, kSpanBadThreads);
 
+  outputs[0] =
+      mxCreateDoubleMatrix(static_cast<mwSize>(frames), static_cast<mwSize>(curves), mxREAL);
   if (curves == 1) {
-    // IntAllFrames writes every mean, so the host need not zero the column
-    // first.  With no samples every frame is outside the curve and ts and y
-    // are not read.
-    outputs[0] =
-        mxCreateUninitNumericMatrix(static_cast<mwSize>(frames), 1, mxDOUBLE_CLASS, mxREAL);
+    // With no samples every frame is outside the curve and ts and y are not read.
     IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),
                  mxGetPr(inputs[3]), missing, mxGetPr(outputs[0]));
     return;
   }
-  outputs[0] =
-      mxCreateDoubleMatrix(static_cast<mwSize>(frames), static_cast<mwSize>(curves), mxREAL);
   // Every array is taken from the host here; the workers see raw memory only.
   SpanBatch batch = {n,      mxGetPr(inputs[0]), mxGetPr(inputs[1]), curves, frames,
                      mxGetPr(inputs[2]), mxGetPr(inputs[3]), missing, mxGetPr(outputs[0])};
