@@ -406,17 +406,12 @@ bool FramesPathAvailable(enum FramesPath path) {
   }
 }
 
-void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
-                  const double starts[], const double lengths[], double missing,
-                  double results[]) {
-  const enum FramesPath path = FramesPathAvailable(FramesAvx2) ? FramesAvx2 : FramesPlain;
-  IntAllFramesOnPath(path, n, x, y, frames, starts, lengths, missing, results);
-}
+namespace {
 
-void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const double y[],
-                        int32_t frames, const double starts[], const double lengths[],
-                        double missing, double results[]) {
-  if (!FramesPathAvailable(path)) path = FramesPlain;
+// IntAllFrames on a path the processor has.
+void AllFramesOn(enum FramesPath path, int32_t n, const double x[], const double y[],
+                 int32_t frames, const double starts[], const double lengths[], double missing,
+                 double results[]) {
   // Frames are planned a batch at a time, then summed: the sums of a batch
   // are independent of each other and of the planning's branches.
   enum { kBatch = 256 };
@@ -429,4 +424,20 @@ void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const
                 missing, &plans[b]);
     BatchMeans(path, x, y, n, plans, count, missing, results + i0);
   }
+}
+
+}  // namespace
+
+void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
+                  const double starts[], const double lengths[], double missing,
+                  double results[]) {
+  const enum FramesPath path = FramesPathAvailable(FramesAvx2) ? FramesAvx2 : FramesPlain;
+  AllFramesOn(path, n, x, y, frames, starts, lengths, missing, results);
+}
+
+void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const double y[],
+                        int32_t frames, const double starts[], const double lengths[],
+                        double missing, double results[]) {
+  if (!FramesPathAvailable(path)) path = FramesPlain;
+  AllFramesOn(path, n, x, y, frames, starts, lengths, missing, results);
 }

@@ -192,6 +192,11 @@ bool WaitForWorkers(Run *run, ParallelPoll poll, void *pollContext, const Parall
 
 }  // namespace
 
+int64_t ParallelWorkerStride(int64_t doubles) {
+  const int64_t pair = 16;  // doubles in two 64-byte lines
+  return (doubles + pair - 1) / pair * pair + pair;
+}
+
 int32_t ParallelChunkSize(int32_t total, int32_t threads, int32_t chunk) {
   if (chunk > 0) return chunk;
   int64_t spread = static_cast<int64_t>(threads < 1 ? 1 : threads) * 16;

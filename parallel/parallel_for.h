@@ -63,6 +63,12 @@ struct ParallelOutcome {
 // The chunk size the loop uses: chunk when chunk > 0, else its own choice.
 int32_t ParallelChunkSize(int32_t total, int32_t threads, int32_t chunk);
 
+// The stride, in doubles, of per-worker blocks of `doubles` each carved
+// from one allocation: neighbouring blocks then never share a cache line
+// (nor an adjacent pair), whatever the allocation's alignment.  A line that
+// two workers write passes between their cores at every write.
+int64_t ParallelWorkerStride(int64_t doubles);
+
 // Runs work over items [0, total) in chunks of ParallelChunkSize(total,
 // threads, chunk) items (the last one may be shorter), on at most threads
 // workers (capped at 1024, and no more than there are chunks).  poll may be

@@ -79,9 +79,10 @@ bool PollAndStop(int32_t done, int32_t total, void *context) {
 
 int64_t ConvBatchWorkspaceDoubles(int32_t n, int32_t sampleCount, int32_t frameCount) {
   // The fit's, the start and the best point, and room for the model curve
-  // and frame means that the caller does not keep.
-  return ConvFitWorkspaceDoubles(n, sampleCount, frameCount) + 2 * int64_t{n} + sampleCount +
-         frameCount;
+  // and frame means that the caller does not keep; spaced so that the
+  // threads' blocks share no cache line.
+  return ParallelWorkerStride(ConvFitWorkspaceDoubles(n, sampleCount, frameCount) + 2 * int64_t{n} +
+                              sampleCount + frameCount);
 }
 
 int32_t ConvBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount) {

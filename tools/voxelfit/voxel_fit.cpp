@@ -102,20 +102,15 @@ namespace {
 
 bool MakeWorkspaces(const FitProblem *problem, int32_t threads, std::vector<double> *workspaces,
                     FitContext *context) {
-  context->workspaceDoubles =
+  context->workspaceDoubles = ParallelWorkerStride(
       ConvFitWorkspaceDoubles(3, problem->model.sampleCount, problem->model.frameCount) +
-      problem->model.frameCount + 3;
-  // Each worker's block starts on a line of its own: blocks that shared a
-  // cache line would pass it between cores at every evaluation.
-  const int64_t line = 16;  // doubles: two 64-byte lines, for the pair prefetcher
-  context->workspaceDoubles = (context->workspaceDoubles + line - 1) / line * line;
+      problem->model.frameCount + 3);
   try {
-    workspaces->resize((size_t)(context->workspaceDoubles * threads + line));
+    workspaces->resize((size_t)(context->workspaceDoubles * threads));
   } catch (...) {
     return false;
   }
-  uintptr_t at = (uintptr_t)workspaces->data(), bytes = (uintptr_t)line * sizeof(double);
-  context->workspaces = (double *)((at + bytes - 1) / bytes * bytes);
+  context->workspaces = workspaces->data();
   return true;
 }
 

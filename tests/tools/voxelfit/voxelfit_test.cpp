@@ -195,7 +195,7 @@ TEST_F(Noisy, EveryVoxelIsItsOwnFit) {
 // voxel and 1.5 % in every one.  p2, the input's small share, is the most
 // sensitive to noise: within 1.2 % in the median voxel, 10 % in every one.
 // That scatter is the data's, not the fit's: fits restarted from their own
-// results, or from the truth, end where they did.
+// results, or started at the truth, come out no closer.
 struct TruthCase {
   double noise;
   double worstRates, worstShare, median, mean;
