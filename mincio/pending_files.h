@@ -1,0 +1,24 @@
+// Files that exist only while a write is under way (a copy being changed, a
+// new file under its temporary name), named here so that SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM, SIGPIPE or SIGXFSZ removes them before the process dies
+// of that signal, as it would have without the handler.
+//
+// A console program calls PendingFilesCatchSignals once, early in main; a
+// host module never does (the host owns its signals), and then the list
+// only lets a failed call clean up.  PendingFileAdd copies path (shorter
+// than PATH_MAX) into a fixed list and returns its slot, or -1 when the
+// list is full (the file is then not removed on a signal); PendingFileDrop
+// forgets the slot, after the file was renamed into place or removed.  Both
+// block the signals while they change the list.  Calling thread only.
+#ifndef CURVETOOLS_MINCIO_PENDING_FILES_H
+#define CURVETOOLS_MINCIO_PENDING_FILES_H
+
+#include <stdint.h>
+
+const int32_t PendingFileSlots = 16;
+
+void PendingFilesCatchSignals();
+int32_t PendingFileAdd(const char *path);
+void PendingFileDrop(int32_t slot);
+
+#endif
