@@ -14,7 +14,7 @@ PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
             libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev hdf5-tools strace minc-tools \
             nco python3-numpy python3-scipy man-db valgrind python3 \
             clang-14 libclang-rt-14-dev octave-parallel \
-            libopenmpi-dev openmpi-bin
+            libopenmpi-dev openmpi-bin time util-linux mount
 
 .PHONY: all deps build build-asan build-fuzz build-tsan tsan-batches fuzz fuzz-smoke test memcheck robustness demo bench package clean
 

@@ -86,7 +86,7 @@ function status = error_identifiers (modules_dir)
   };
   if (exist ("mincwrite") == 3)
     [minc_cases, folder, minc_files] = minc_cases_and_files ();
-    cleanup = onCleanup (@() confirm_recursive_rmdir (false, "local") || rmdir (folder, "s"));
+    cleanup = onCleanup (@() remove_folder (folder));
     cases = [cases; minc_cases];
   endif
   ## Tested elsewhere, with the reason.

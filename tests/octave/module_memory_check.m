@@ -24,7 +24,7 @@ function status = module_memory_check (calls, bound_kb)
   if (exist ("mincwrite") == 3)
     folder = tempname ();
     mkdir (folder);
-    cleanup = onCleanup (@() confirm_recursive_rmdir (false, "local") || rmdir (folder, "s"));
+    cleanup = onCleanup (@() remove_folder (folder));
     modules = [modules; {"mincinfo", mincinfo_calls(folder);
                          "mincread", mincread_calls(folder);
                          "mincwrite", mincwrite_calls(folder)}];

@@ -212,6 +212,9 @@ TEST(PropstampHostileFiles, FileOnReadOnlyFileSystem) {
     std::string before = Bytes(folder.Path("f.mnc"));
     Outcome run;
     if (programrun::RunsAsRoot()) {
+      // Containers and chroots may refuse a mount namespace of one's own.
+      Outcome probe = programrun::RunProgram({"unshare", "--mount", "true"});
+      if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
       run = programrun::RunProgram(
           {"unshare", "--mount", "sh", "-c",
            "mount --bind -o ro \"$1\" \"$1\" || exit 77; cd \"$1\" && exec \"$2\" f.mnc patient weight double 71.5",
