@@ -9,6 +9,8 @@ build=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever the checks make with tempname goes with the folder.
+export TMPDIR=$work
 
 tarball=$(bash "$here/make-package.sh" "$build" "$work")
 octave=(octave-cli --norc --no-history --quiet --no-window-system)
