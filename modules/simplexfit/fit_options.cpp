@@ -35,7 +35,7 @@ bool AllFinite(const double values[], int32_t count) {
   return true;
 }
 
-// A tolerance element; NaN keeps the default, as a NaN cap does.
+// A tolerance element; NaN keeps the default, as in an optimset struct.
 void ReadTolerance(double element, double *tolerance) {
   if (!isnan(element)) *tolerance = element;
 }
