@@ -3,8 +3,8 @@
 //   exitflag  1  the tolerances stopped the search
 //             0  the evaluation cap (MaxFunEvals) or the iteration cap
 //                (MaxIter) did
-//            -1  every vertex's value was NaN: no point was a minimum, and
-//                x and fval are NaN
+//            -1  no vertex's value was finite (NaN, Inf or -Inf at each):
+//                no point was a minimum, and x and fval are NaN
 //   output    a struct: iterations, funcCount, algorithm, message; a module
 //             may add fields of its own (mxAddField).
 // A stopped fit (SimplexExitStopped) has no outputs: the module ends the
@@ -44,8 +44,8 @@ inline void FitMessage(const SimplexResult &result, const SimplexSettings &setti
       return;
     case SimplexExitNoValue:
       snprintf(buffer, size,
-               "No minimum: %s was NaN at every vertex of the simplex, so x and fval are NaN "
-               "(%d evaluations).",
+               "No minimum: %s was not finite (NaN or Inf) at any vertex of the simplex, so "
+               "x and fval are NaN (%d evaluations).",
                what, result.evaluations);
       return;
     default:
@@ -123,7 +123,8 @@ inline void FitExtraOutputs(int outputCount, mxArray *outputs[], const SimplexRe
 
 // The simplex options both fitting modules take from an optimset struct
 // (TolX, TolFun, MaxFunEvals, MaxIter, Display), over what *settings and
-// *display already hold.
+// *display already hold.  The counts must be whole numbers >= 1 or Inf
+// (ReadOptionCount).
 inline void ReadSimplexOptions(const mxArray *options, const OptimsetErrors &errors,
                                SimplexSettings *settings, FitDisplay *display) {
   double number;

@@ -129,10 +129,18 @@ inline bool ReadOptionText(const mxArray *value, char buffer[], size_t size) {
   return true;
 }
 
+// What a count option must be, for its message.
+const char kOptionCountRule[] = "a whole number >= 1, or Inf for no cap";
+
+// True when v is a count: a whole number >= 1, or +Inf.  NaN, 0, negative
+// and fractional values are refused: a cap of nothing, or a typing slip.
+inline bool IsOptionCount(double v) { return v >= 1 && (isinf(v) || v == floor(v)); }
+
 // A count option (MaxFunEvals, MaxIter): false (the default) when absent,
-// empty, NaN or MATLAB's default text "200*numberOfVariables" (any case);
-// otherwise the number truncated toward zero, within the signed 32-bit
-// range (Inf is the largest count).
+// empty or MATLAB's default text "200*numberOfVariables" (any case);
+// otherwise the count (IsOptionCount), at most the largest signed 32-bit
+// value (Inf is the largest count).  Anything else is refused with the
+// option's name.
 inline bool ReadOptionCount(const mxArray *options, const char *name,
                             const OptimsetErrors &errors, int32_t *count) {
   const mxArray *value = OptimsetField(options, name);
@@ -149,14 +157,10 @@ inline bool ReadOptionCount(const mxArray *options, const char *name,
     }
     FailOption(errors, errors.badValue, name, "a count or \"200*numberOfVariables\"");
   }
-  double v;
-  if (!ReadOptionNumber(options, name, errors, &v)) return false;
-  if (v >= 2147483647.0)
-    *count = INT32_MAX;
-  else if (v <= -2147483648.0)
-    *count = INT32_MIN;
-  else
-    *count = static_cast<int32_t>(v);
+  if (!IsRealNumericScalar(value)) FailOption(errors, errors.badValue, name, "a real number");
+  const double v = mxGetScalar(value);
+  if (!IsOptionCount(v)) FailOption(errors, errors.badValue, name, kOptionCountRule);
+  *count = v >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(v);
   return true;
 }
 

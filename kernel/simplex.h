@@ -41,7 +41,7 @@ struct SimplexSettings {
 enum SimplexExit {
   SimplexExitConverged = 1,  // the tolerances stopped the search
   SimplexExitCap = 0,        // the evaluation or the iteration cap did
-  SimplexExitNoValue = -1,   // every vertex's value was NaN: no point is a minimum
+  SimplexExitNoValue = -1,   // no vertex's value was finite: no point is a minimum
   SimplexExitStopped = -2,   // *stopRequest was set
 };
 
@@ -61,9 +61,12 @@ int64_t SimplexWorkspaceDoubles(int32_t n);
 // iterations, so the evaluation count may pass its cap by up to n+1), then
 // copies the best vertex into best (n doubles) and fills *result.  A best
 // vertex whose value is NaN is never returned: the vertex of lowest value
-// that is not NaN takes its place, and when every vertex's value is NaN
-// (an objective that gives NaN everywhere) best and the best value are NaN
-// and the exit is SimplexExitNoValue.
+// that is not NaN takes its place.  When no vertex's value is finite (NaN,
+// +Inf or -Inf at each of them, in any mix: an objective that is NaN or
+// Inf everywhere) best and the best value are NaN and the exit is
+// SimplexExitNoValue, whatever stopped the iteration.  A table with one
+// finite value or more returns as described above, an infinite best value
+// included.  A stopped fit (SimplexExitStopped) returns row 0 as it is.
 void SimplexMinimize(const double start[], int32_t n, Objective objective, void *context,
                      const struct SimplexSettings *settings, double workspace[],
                      const struct SimplexObserver *observer, double best[],

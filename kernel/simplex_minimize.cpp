@@ -123,12 +123,20 @@ void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int
   }
   // The sort leaves a NaN value where it is, so row 0 may hold one with
   // numbers below it: the lowest number is the best point then.  With no
-  // number at all, no point has been a minimum.
+  // finite value at all (NaN, +Inf or -Inf at every vertex) no point has
+  // been a minimum: an Inf everywhere would pass the convergence test, as
+  // its differences are NaN, and look like a fit.
   int32_t bestRow = 0;
-  if (isnan(table[0][n]) && exit != SimplexExitStopped) {
-    bestRow = -1;
-    for (int32_t i = 1; i <= n; ++i) {
-      if (!isnan(table[i][n]) && (bestRow < 0 || table[i][n] < table[bestRow][n])) bestRow = i;
+  if (exit != SimplexExitStopped) {
+    bool anyFinite = false;
+    for (int32_t i = 0; i <= n && !anyFinite; ++i) anyFinite = isfinite(table[i][n]);
+    if (!anyFinite) {
+      bestRow = -1;
+    } else if (isnan(table[0][n])) {
+      bestRow = -1;
+      for (int32_t i = 1; i <= n; ++i) {
+        if (!isnan(table[i][n]) && (bestRow < 0 || table[i][n] < table[bestRow][n])) bestRow = i;
+      }
     }
   }
   if (bestRow < 0) {

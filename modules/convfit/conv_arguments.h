@@ -9,11 +9,19 @@
 // options (conv_options.h) and the batch form read it from one place.
 //
 // Measured values of more than one row and more than one column are a
-// batch: one curve per column, one row per frame.  model->measuredValues is
-// then the first column, and the start point is one row (or column) shared
-// by every curve, or one row per curve (*startPerCurve; n is then its
-// column count).  Input samples and sample times are one curve whatever
-// the call: a matrix of either is refused, never read down its columns.
+// batch: one curve per column, one row per frame; so are more than one row
+// and no column, a batch of no curves.  model->measuredValues is then the
+// first column, and the start point is one row (or column) shared by every
+// curve, or one row per curve (*startPerCurve; n is then its column count;
+// 0-by-n for no curves).  Input samples and sample times are one curve
+// whatever the call: a matrix of either is refused, never read down its
+// columns.
+//
+// Every value the fit reads must be finite: the start point (every value,
+// each row of one per curve), the input samples up to the sample count and
+// the sample times.  Measured values may be NaN (a NaN cost then: no fit,
+// exitflag -1, or no part in it at weight 0), and frames are the frame
+// kernel's to judge.
 #ifndef CURVETOOLS_CONV_ARGUMENTS_H
 #define CURVETOOLS_CONV_ARGUMENTS_H
 
@@ -23,8 +31,10 @@
 #include "host.h"
 
 // The measured values' shape: values per curve, and curves.  A vector (or
-// an empty array) is one curve, read as its longer side's values as convfit
-// has always read it; a matrix is rows values for each of columns curves.
+// an empty array with at most one row) is one curve, read as its longer
+// side's values as convfit has always read it; a matrix is rows values for
+// each of columns curves, and rows-by-0 (rows > 1) is no curves.  The call
+// is a batch when curves != 1.
 struct MeasuredShape {
   int32_t frames;  // measured values per curve (measuredCount)
   int32_t curves;

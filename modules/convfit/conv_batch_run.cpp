@@ -26,7 +26,7 @@ T *TakeArray(int64_t count) {
 void BatchMessage(int32_t curves, const int32_t counts[3], char buffer[], size_t size) {
   snprintf(buffer, size,
            "%d curves: the tolerances stopped %d fits, the cap (MaxFunEvals or MaxIter) %d, "
-           "and %d had a NaN cost at every vertex (p and fval NaN).",
+           "and %d had no finite cost at any vertex (p and fval NaN).",
            curves, counts[0], counts[1], counts[2]);
 }
 
@@ -45,12 +45,17 @@ void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]
   const int32_t curves = call->curves, n = call->n;
   int32_t threads = BatchThreads(options.threads, kConvBadThreads);
   if (threads > curves) threads = curves;  // no more workspaces than curves
-  double *workspace = TakeArray<double>(
-      threads * ConvBatchWorkspaceDoubles(n, call->shared.sampleCount, call->shared.frameCount));
-  int32_t *exits = TakeArray<int32_t>(curves);
+  // No curves: no workspace and no blocks (a host may give none of size
+  // 0), only the empty outputs.
+  const bool any = curves > 0;
+  double *workspace =
+      any ? TakeArray<double>(threads * ConvBatchWorkspaceDoubles(n, call->shared.sampleCount,
+                                                                  call->shared.frameCount))
+          : nullptr;
+  int32_t *exits = any ? TakeArray<int32_t>(curves) : nullptr;
   const bool full = outputCount >= 4;
-  int32_t *evaluations = full ? TakeArray<int32_t>(curves) : nullptr;
-  int32_t *iterations = full ? TakeArray<int32_t>(curves) : nullptr;
+  int32_t *evaluations = full && any ? TakeArray<int32_t>(curves) : nullptr;
+  int32_t *iterations = full && any ? TakeArray<int32_t>(curves) : nullptr;
 
   // The output arrays the workers write into, made before they start.
   mxArray *best = NewMatrix(curves, n);
@@ -72,12 +77,14 @@ void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]
                      iterations,
                      curvesOut != nullptr ? mxGetPr(curvesOut) : nullptr,
                      meansOut != nullptr ? mxGetPr(meansOut) : nullptr};
-  BatchPoll poll;
-  BatchPollStart(&poll, options.display != FitDisplayOff, "curves");
-  ParallelOutcome outcome;
-  if (!ConvFitBatch(&batch, threads, workspace, BatchPollHost, &poll, &outcome))
-    FailCall(nullptr, kConvInterrupted);
-  mxFree(workspace);
+  if (any) {
+    BatchPoll poll;
+    BatchPollStart(&poll, options.display != FitDisplayOff, "curves");
+    ParallelOutcome outcome;
+    if (!ConvFitBatch(&batch, threads, workspace, BatchPollHost, &poll, &outcome))
+      FailCall(nullptr, kConvInterrupted);
+    mxFree(workspace);
+  }
 
   int32_t counts[3] = {0, 0, 0};
   for (int32_t k = 0; k < curves; ++k)

@@ -13,6 +13,8 @@
 //   p         curves-by-n
 //   fval      curves-by-1
 //   exitflag  curves-by-1 (1, 0 or -1, as for one fit)
+// No curves give each of them with 0 rows (or, for modelCurve and
+// frameMeans, 0 columns), and no fit runs.
 //   output    a 1-by-1 struct: iterations and funcCount (curves-by-1),
 //             algorithm, message (a summary of all the fits), modelCurve
 //             (sample count by curves), frameMeans (frames by curves) and
@@ -32,7 +34,7 @@
 
 struct ConvBatchCall {
   ConvModel shared;     // measuredValues: the first curve's column
-  int32_t curves;       // > 1
+  int32_t curves;       // 0, or > 1
   const double *start;  // n values, or curves x n with startPerCurve
   int32_t n;
   bool startPerCurve;

@@ -16,6 +16,13 @@ const ModuleError kConvNotDouble[6] = {
     {"curvetools:convfit:startsNotRealDouble", "Frame starts must be a real double array."},
     {"curvetools:convfit:lengthsNotRealDouble", "Frame lengths must be a real double array."},
 };
+// Values a fit would be made of, by input: start point, input samples,
+// sample times.  A NaN or Inf there gave a "fit" that meant nothing.
+const ModuleError kConvNotFinite[3] = {
+    {"curvetools:convfit:startNotFinite", "Start point must hold finite values (no NaN or Inf)."},
+    {"curvetools:convfit:inputNotFinite", "Input samples must be finite (no NaN or Inf)."},
+    {"curvetools:convfit:timesNotFinite", "Sample times must be finite (no NaN or Inf)."},
+};
 const ModuleError kConvTooFewParameters = {
     "curvetools:convfit:tooFewParameters",
     "Start point must hold at least three values (p0, p1, p2)."};

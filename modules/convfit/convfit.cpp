@@ -5,7 +5,8 @@
 // row; with its cost, why the fit ended, its counts, the model curve and
 // the frame means when asked for (host/fit_outputs.h).  A matrix of
 // measured values, one column per curve, is a batch: one row of
-// parameters per curve, fitted on every core (conv_batch_run.h).
+// parameters per curve, fitted on every core (conv_batch_run.h); a batch
+// of no curves gives 0-by-n.
 #include "call_block.h"
 #include "conv_arguments.h"
 #include "conv_batch_run.h"
@@ -68,7 +69,7 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
   ConvOptions options;
   ReadConvOptions(inputCount == 7 ? inputs[6] : nullptr, shape, model, &options);
   const double *start = mxGetPr(inputs[0]);
-  if (shape.curves > 1) {
+  if (shape.curves != 1) {
     const ConvBatchCall call = {model, shape.curves, start, n, startPerCurve, &options};
     RunConvBatch(&call, outputCount, outputs);
     return;

@@ -27,7 +27,12 @@
 %   what convfit gives for MEASURED(:, k) alone, however many threads run;
 %   OUTPUT.modelCurve and OUTPUT.frameMeans have one column per curve and
 %   OUTPUT.message sums up how the fits ended.  x0 is one row shared by
-%   every curve, or one row per curve (curves-by-n).  The options apply to
+%   every curve, or one row per curve (curves-by-n).  A frames-by-0
+%   MEASURED is a batch of no curves: P is 0-by-n, FVAL, EXITFLAG,
+%   OUTPUT.iterations and OUTPUT.funcCount 0-by-1, OUTPUT.modelCurve and
+%   OUTPUT.frameMeans have no columns, and x0 may then be 0-by-n.  (Empty
+%   MEASURED of one row or none is one curve of no values, as ever.)  The
+%   options apply to
 %   every curve.  The curves are fitted on all the cores the process may
 %   use; the option Threads, or else the environment variable
 %   CURVETOOLS_THREADS (a positive whole number), sets how many.  With a
@@ -41,23 +46,29 @@
 %   batch runs to its end.)
 %
 %   Arguments (vectors may be rows or columns; all must be real doubles):
-%     x0        start point, at least three values [p0 p1 p2]; values
-%               after the third take no part in the model
-%     input     input curve, one value for each sample time
-%     times     sample times, ascending and equally spaced, at least two
+%     x0        start point, at least three finite values [p0 p1 p2];
+%               values after the third take no part in the model (they
+%               must be finite too: the simplex moves them)
+%     input     input curve, one finite value for each sample time (values
+%               after the last sample time are not read)
+%     times     sample times, finite, ascending and equally spaced, at
+%               least two
 %     measured  measured frame values, at most one for each frame; or a
 %               frames-by-curves matrix, one column per curve
 %     starts    frame start times, in any order
 %     lengths   frame lengths, one for each frame start
 %     options   [] (every default) or a struct as optimset makes it; an
-%               empty field is the default, and so is a NaN tolerance or
-%               count; names in any case; every other optimset field is
+%               empty field is the default, and so is a NaN tolerance;
+%               names in any case; every other optimset field is
 %               accepted and ignored; a field neither optimset nor convfit
 %               knows is refused:
 %       TolX         coordinate tolerance (default 1.0)
 %       TolFun       tolerance of the sum of squares (default 1.0)
 %       MaxFunEvals  the most evaluations of the model (default 600)
 %       MaxIter      the most iterations (default: no cap of its own)
+%                    Both counts must be whole numbers >= 1, or Inf for no
+%                    cap; 0, a negative or fractional number and NaN are
+%                    refused.  1 evaluates the starting simplex only.
 %       Display      'off' or 'none' (default), 'notify', 'final', 'iter'
 %       Weights      one finite weight >= 0 for each measured value: the
 %                    cost is sum (w .* (means - measured) .^ 2).  A frame of
@@ -80,9 +91,10 @@
 %     p         the best point found, a 1-by-n row, n the length of x0
 %     fval      the sum of squares at p
 %     exitflag  1 the tolerances stopped the fit; 0 the cap (MaxFunEvals or
-%               MaxIter) did; -1 the sum of squares was NaN at every vertex
-%               (a NaN measured value, say): no point was a fit, and p and
-%               fval are NaN
+%               MaxIter) did; -1 the sum of squares was not finite at any
+%               vertex (NaN from a NaN measured value, say, or Inf from
+%               one that overflows it): no point was a fit, and p and fval
+%               are NaN
 %     output    a struct: iterations, funcCount, algorithm, message (what
 %               ended the fit), modelCurve (the model at p on the sample
 %               times, shaped like times), frameMeans (its mean over each
@@ -130,6 +142,8 @@
 %     "Input samples must hold one value for each sample time."
 %     "Frame lengths must hold one value for each frame start."
 %     "Measured values must not outnumber the frames."
+%     "Start point must hold finite values (no NaN or Inf)."
+%     "Input samples must be finite (no NaN or Inf)."   (or Sample times)
 %     "Start point must be a real double array." (or Input samples, Sample
 %       times, Measured values, Frame starts, Frame lengths): an integer,
 %       single, logical, char, complex or sparse argument is refused.

@@ -12,6 +12,8 @@ const ModuleError kFitStartNotDouble = {"curvetools:simplexfit:startNotRealDoubl
                                         "Argument 2 must be a real double array."};
 const ModuleError kFitStartHalfEmpty = {"curvetools:simplexfit:startHalfEmpty",
                                         "Argument 2 must be 0-by-0 when it is empty."};
+const ModuleError kFitStartNotFinite = {"curvetools:simplexfit:startNotFinite",
+                                        "Argument 2 must hold finite values (no NaN or Inf)."};
 const ModuleError kFitOptionsNotDouble = {"curvetools:simplexfit:optionsNotRealDouble",
                                           "Argument 3 must be a real double array."};
 const ModuleError kFitOptionsNotVector = {"curvetools:simplexfit:optionsNotVector",

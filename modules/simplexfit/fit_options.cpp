@@ -18,14 +18,24 @@ const double kDefaultTolerance = 0.0001;
 const OptimsetErrors kOptimsetErrors = {PrintFitUsage, kFitOptionsNotStruct, kFitUnknownOption,
                                         kFitBadOption};
 
-// Element 13 truncated toward zero, when that fits a signed 32-bit count;
-// otherwise (NaN, out of range) the default stays.
+// Element 14 (index 13): a count (IsOptionCount) below 2^31 is the cap;
+// a larger one, Inf included, leaves the default, as fmins vectors always
+// have.  NaN, 0, negative and fractional values are refused.
 void ReadCap(double element, int32_t *evaluationCap) {
-  if (element > -2147483649.0 && element < 2147483648.0)
-    *evaluationCap = static_cast<int32_t>(element);
+  if (!IsOptionCount(element))
+    FailOption(kOptimsetErrors, kFitBadOption, "options(14)", "a whole number >= 1");
+  if (element < 2147483648.0) *evaluationCap = static_cast<int32_t>(element);
 }
 
-// A tolerance element; NaN keeps the default, as a NaN cap does.
+// True when each of the count values is finite.
+bool AllFinite(const double values[], int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+// A tolerance element; NaN keeps the default, as in an optimset struct.
 void ReadTolerance(double element, double *tolerance) {
   if (!isnan(element)) *tolerance = element;
 }
@@ -45,6 +55,9 @@ void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inp
   if (mxGetM(startArray) * mxGetN(startArray) < LongerSide(startArray))
     FailWithUsage(kFitStartHalfEmpty);
   fit->n = static_cast<int32_t>(LongerSide(startArray));
+  // A NaN or Inf coordinate makes every vertex NaN or Inf there: a search
+  // of nothing that could still look converged.
+  if (!AllFinite(mxGetPr(startArray), fit->n)) FailWithUsage(kFitStartNotFinite);
 
   SimplexSettings *settings = &fit->settings;
   fit->display = FitDisplayOff;

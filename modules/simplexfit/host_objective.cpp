@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "arguments.h"
+#include "call_block.h"
 #include "failure.h"
 #include "fit_errors.h"
 #include "fit_usage.h"
@@ -11,11 +12,12 @@
 
 namespace {
 
-// A zero-filled text buffer for the text array, read with mxGetString.
+// A zero-filled text buffer for the text array, read with mxGetString;
+// taken as every block of the call is, so that a refused one ends the call
+// with simplexfit's identifier (Octave's mxCalloc raises one without).
 char *ReadText(const mxArray *text) {
   size_t length = LongerSide(text);
-  char *buffer = static_cast<char *>(mxCalloc(length + 2, 1));
-  if (buffer == nullptr) FailCall(nullptr, kFitOutOfMemory);
+  char *buffer = static_cast<char *>(TakeCallBlock(length + 2, 1, kFitOutOfMemory));
   mxGetString(text, buffer, length + 1);
   return buffer;
 }

@@ -18,11 +18,12 @@
 %   X0   the start point: n is the larger of its two dimensions and its
 %        first n values (column by column) are the start.  The starting
 %        simplex is 0.9 * X0 and X0 with one coordinate at a time multiplied
-%        by 1.1 (or set to 0.1 where it is 0).  An empty X0 must be 0-by-0.
+%        by 1.1 (or set to 0.1 where it is 0).  Those n values must be
+%        finite.  An empty X0 must be 0-by-0.
 %   options   one of
 %        []            every default (so are zeros (1, 0) and the like);
 %        an optimset struct, with these fields (an empty field is the
-%                      default; a NaN tolerance or count too; names in any
+%                      default; a NaN tolerance too; names in any
 %                      case; every other optimset field is accepted and
 %                      ignored; a field optimset does not know is refused):
 %          TolX         coordinate tolerance (default 1e-4)
@@ -31,6 +32,9 @@
 %                       "200*numberOfVariables" as MATLAB writes it is the
 %                       default too)
 %          MaxIter      the most iterations (default: no cap of its own)
+%                       Both counts must be whole numbers >= 1, or Inf for
+%                       no cap; 0, a negative or fractional number and NaN
+%                       are refused.
 %          Display      'off' or 'none' (default), 'notify' (the message
 %                       when a cap stopped the search), 'final' (the
 %                       message), 'iter' (the trace of every step)
@@ -40,9 +44,10 @@
 %          options(1)    non-zero: print a trace of every step (default 0)
 %          options(2)    coordinate tolerance (default 1e-4; NaN: default)
 %          options(3)    function value tolerance (default 1e-4; NaN: default)
-%          options(14)   the most function evaluations, truncated toward
-%                        zero (default 200 * n; a NaN or a value outside the
-%                        32-bit integer range keeps the default)
+%          options(14)   the most function evaluations, a whole number
+%                        >= 1 (default 200 * n; 2^31 or more, Inf
+%                        included, keeps the default; 0, a negative or
+%                        fractional number and NaN are refused)
 %          Elements 4 to 13 and beyond 14 are not read.
 %   unused    never read; pass [].
 %   P1, ..., P10   extra arguments handed to F after x.
@@ -51,8 +56,9 @@
 %   x         the best point found, a 1-by-n row
 %   fval      F at x
 %   exitflag  1 the tolerances stopped the search; 0 the cap (MaxFunEvals
-%             or MaxIter) did; -1 F was NaN at every vertex, so no point
-%             was a minimum: x and fval are then NaN
+%             or MaxIter) did; -1 F was not finite (NaN, Inf or -Inf) at
+%             any vertex, so no point was a minimum: x and fval are then
+%             NaN.  A vertex of finite value is enough for a result.
 %   output    a struct: iterations, funcCount (evaluations of F, the
 %             starting simplex's n+1 included), algorithm, message (what
 %             ended the search, in one sentence)
@@ -82,8 +88,10 @@
 %     "Argument 2 must be a real double array."   (also "Argument 3 ...")
 %       an integer, single, logical, char, complex or sparse X0 or options
 %     "Argument 2 must be 0-by-0 when it is empty."   such as zeros (0, 3)
+%     "Argument 2 must hold finite values (no NaN or Inf)."
 %     "Unknown option field 'NAME': optimset does not know it."
-%     "Option 'NAME' must be ..."        a value of the wrong kind
+%     "Option 'NAME' must be ..."        a value of the wrong kind (NAME is
+%                                        options(14) for the vector's cap)
 %   Raised without the usage lines:
 %     "The function must return a real numeric scalar (...)."
 %     "The function returned NaN or Inf, and FunValCheck is on."

@@ -46,6 +46,7 @@ function status = error_identifiers (modules_dir)
     "curvetools:simplexfit:notFunction",          "simplexfit (3, 1)"
     "curvetools:simplexfit:startNotRealDouble",   "simplexfit (@(x) 0, int32 (1))"
     "curvetools:simplexfit:startHalfEmpty",       "simplexfit (@(x) 0, zeros (0, 3))"
+    "curvetools:simplexfit:startNotFinite",       "simplexfit (@(x) 0, [1 NaN])"
     "curvetools:simplexfit:optionsNotRealDouble", "simplexfit (@(x) 0, 1, true)"
     "curvetools:simplexfit:optionsNotVector",     "simplexfit (@(x) 0, 1, zeros (2, 3))"
     "curvetools:simplexfit:noValue",              "simplexfit (@(x) error (''), 1)"
@@ -70,6 +71,9 @@ function status = error_identifiers (modules_dir)
     "curvetools:convfit:inputTooShort",           "convfit ([1 2 3], 1:2, 0:2, 8.5, 0, 2)"
     "curvetools:convfit:lengthsTooShort",         "convfit ([1 2 3], 1:3, 0:2, 8.5, [0 1], 2)"
     "curvetools:convfit:tooManyMeasured",         "convfit ([1 2 3], 1:3, 0:2, [8.5 1], 0, 2)"
+    "curvetools:convfit:startNotFinite",          "convfit ([1 Inf 3], 1:3, 0:2, 8.5, 0, 2)"
+    "curvetools:convfit:inputNotFinite",          "convfit ([1 2 3], [1 NaN 3], 0:2, 8.5, 0, 2)"
+    "curvetools:convfit:timesNotFinite",          "convfit ([1 2 3], 1:3, [0 1 NaN], 8.5, 0, 2)"
     "curvetools:convfit:outOfMemory",             ["convfit (zeros (1, 2e5), " d ")"]
     "curvetools:convfit:wrongOutputCount",        ["[a, b, c, d, e] = convfit ([1 2 3], " d ")"]
     "curvetools:convfit:optionsNotStruct",        ["convfit ([1 2 3], " d ", 1)"]

@@ -236,8 +236,8 @@ TEST(ConvfitBatch, AsManyOutputsAsAskedFor) {
 TEST(ConvfitBatch, DisplayShowsTheProgressAndASummary) {
   const CurveSet s = curveset::MakeCurveSet(3, 30, 6, 8);  // no NaN frame among them
   const std::string summary =
-      "3 curves: the tolerances stopped 3 fits, the cap (MaxFunEvals or MaxIter) 0, and 0 had a "
-      "NaN cost at every vertex (p and fval NaN).\n";
+      "3 curves: the tolerances stopped 3 fits, the cap (MaxFunEvals or MaxIter) 0, and 0 had no "
+      "finite cost at any vertex (p and fval NaN).\n";
   struct Case {
     const char *display;
     std::string printed;

@@ -115,9 +115,9 @@
 %!   assert ({q, gval}, {p, fval});
 %! endfor
 %! [~, f1] = convfit ([0.1 0.1 0.1], input, t, measured, fstart, flengths, ...
-%!                    struct ("Weights", ones (size (measured)), "MaxFunEvals", 0));
+%!                    struct ("Weights", ones (size (measured)), "MaxFunEvals", 1));
 %! [~, f2] = convfit ([0.1 0.1 0.1], input, t, measured, fstart, flengths, ...
-%!                    struct ("Weights", 2 * ones (size (measured)), "MaxFunEvals", 0));
+%!                    struct ("Weights", 2 * ones (size (measured)), "MaxFunEvals", 1));
 %! assert (f2, 2 * f1, -1e-15);
 %! ## Unit weights are the unweighted fit, bit for bit.
 %! assert (convfit ([0.1 0.1 0.1], input, t, measured, fstart, flengths, ...
@@ -141,9 +141,9 @@
 %! assert (p_recursive, p_direct, -1e-9);
 %! assert (f_recursive, f_direct, -1e-9);
 %! ## Its model curve agrees with the direct one far closer still.
-%! [~, ~, ~, direct] = convfit (p_direct, input, t, measured, fstart, flengths, struct ("MaxFunEvals", 0));
+%! [~, ~, ~, direct] = convfit (p_direct, input, t, measured, fstart, flengths, struct ("MaxFunEvals", 1));
 %! [~, ~, ~, recursive] = convfit (p_direct, input, t, measured, fstart, flengths, ...
-%!                                 struct ("MaxFunEvals", 0, "Convolution", "recursive"));
+%!                                 struct ("MaxFunEvals", 1, "Convolution", "recursive"));
 %! assert (recursive.modelCurve, direct.modelCurve, -1e-12);
 %!error <equally spaced> convfit ([1 2 3], 1:3, [0 1 3], 8.5, 0, 2, struct ("Convolution", "recursive"))
 %!error <Option 'Convolution' must be 'direct' or 'recursive'> convfit ([1 2 3], 1:3, 0:2, 8.5, 0, 2, struct ("Convolution", "fft"))
@@ -179,7 +179,7 @@
 %! measured(3) = NaN;
 %! [p, fval, exitflag, output] = convfit ([0.1 0.1 0.1], input, t, measured, fstart, flengths);
 %! assert ({p, fval, exitflag}, {[NaN NaN NaN], NaN, -1});
-%! assert (! isempty (strfind (output.message, "NaN at every vertex")));
+%! assert (! isempty (strfind (output.message, "not finite (NaN or Inf) at any vertex")));
 %! assert (convfit ([0.1 0.1 0.1], input, t, measured, fstart, flengths), [NaN NaN NaN]);
 %! ## Weight 0 on that frame leaves it out: a fit again.
 %! w = ones (size (measured));

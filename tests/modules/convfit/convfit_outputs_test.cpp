@@ -53,10 +53,10 @@ ehost::CallResult Fit(const std::vector<Array> &inputs, int outputCount = 1) {
 }
 
 TEST(ConvfitOutputs, FourOutputsWithTheModelCurveAndFrameMeans) {
-  // MaxFunEvals 0: only the starting simplex, whose best vertex is the start
+  // MaxFunEvals 1: only the starting simplex, whose best vertex is the start
   // point with p0 times 1.1 (2.2, 0, 1): curve 3.2, 8.6, 16.2.
   std::vector<Array> inputs = Small(Row({2, 0, 1}));
-  inputs.push_back(ehost::Struct({{"MaxFunEvals", Scalar(0)}}));
+  inputs.push_back(ehost::Struct({{"MaxFunEvals", Scalar(1)}}));
   ehost::CallResult result = Fit(inputs, 4);
   ASSERT_TRUE(result.ok) << result.error;
   const mxArray *output = result.Output(3);

@@ -81,7 +81,8 @@ ehost::Array TakeFunction(FuzzInput *in) {
 }
 
 // An options vector of length 0 .. 16 (a row or a column), or any array;
-// element 14, the evaluation cap, is kept small or one the module ignores.
+// element 14, the evaluation cap, is kept small, or one the module refuses
+// (NaN, fractional, below 1) or ignores (2^31 and more).
 ehost::Array TakeOptions(FuzzInput *in) {
   uint8_t kind = TakeByte(in);
   if (kind % 8 == 0) return TakeArray(in, 3);

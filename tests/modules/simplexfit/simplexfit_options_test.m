@@ -148,7 +148,7 @@
 %! assert (simplexfit (@(x) NaN, [4 5]), [NaN NaN]);
 %! [x, fval, exitflag, output] = simplexfit (@(x) NaN, [4 5]);
 %! assert ({x, fval, exitflag}, {[NaN NaN], NaN, -1});
-%! assert (! isempty (strfind (output.message, "NaN at every vertex")));
+%! assert (! isempty (strfind (output.message, "not finite (NaN or Inf) at any vertex")));
 
 ## A NaN tolerance stopped the fit at once; it is the
 ## default, as a NaN cap already was.

@@ -235,15 +235,11 @@ TEST_F(Simplexfit, OptionsOfEveryLength) {
       {"three elements keep the default cap", {1, 0.01, 0.001}, true, "   Max. Iteration: 400\n", 0},
       {"thirteen elements keep the default cap", {1, 0.01, 0.001, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, true,
        "   Max. Iteration: 400\n", 0},
-      {"cap 7.9 is 7", with13(7.9), true, "   Max. Iteration: 7\n", 0},
-      {"cap -3.5 is -3: no iteration", with13(-3.5), true, "   Max. Iteration: -3\n", 3},
-      {"cap 0", with13(0), true, "   Max. Iteration: 0\n", 3},
-      {"cap NaN keeps the default", with13(kNaN), true, "   Max. Iteration: 400\n", 0},
+      {"cap 7", with13(7), true, "   Max. Iteration: 7\n", 0},
+      {"cap 1: no iteration", with13(1), true, "   Max. Iteration: 1\n", 3},
       {"cap above 32 bits keeps the default", with13(3e9), true, "   Max. Iteration: 400\n", 0},
-      {"cap below 32 bits keeps the default", with13(-3e9), true, "   Max. Iteration: 400\n", 0},
       {"cap infinite keeps the default", with13(INFINITY), true, "   Max. Iteration: 400\n", 0},
-      {"largest cap", with13(2147483647.9), true, "   Max. Iteration: 2147483647\n", 0},
-      {"smallest cap", with13(-2147483648.9), true, "   Max. Iteration: -2147483648\n", 3},
+      {"largest cap", with13(2147483647), true, "   Max. Iteration: 2147483647\n", 0},
       {"elements after 13 are not read", fifteen, true, "   Max. Iteration: 7\n", 0},
   };
   for (const OptionsCase &c : table) {
@@ -258,6 +254,23 @@ TEST_F(Simplexfit, OptionsOfEveryLength) {
     if (c.calls != 0) {
       EXPECT_EQ(calls_.size(), c.calls) << c.name;
     }
+  }
+}
+
+// Element 14 was truncated toward zero, and a NaN or a negative value out
+// of 32 bits kept the default: a cap of 0, -3 or 7.9 ran a search of
+// nothing, or not the one asked for.  Each is refused, named, unread.
+TEST_F(Simplexfit, CapsThatAreNotCountsAreRefused) {
+  const std::vector<double> caps = {7.9,  -3.5, 0.0,          -0.0,         kNaN,
+                                    -3e9, 0.5,  2147483647.9, -2147483648.9, -INFINITY};
+  for (double cap : caps) {
+    std::vector<double> options = {1, 1e-4, 1e-4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, cap};
+    ehost::CallResult result = Call(Args(Text("rosen"), Row({-1.2, 1}), Row(options)));
+    EXPECT_FALSE(result.ok) << cap;
+    EXPECT_EQ(result.errorId, "curvetools:simplexfit:badOption") << cap;
+    EXPECT_EQ(result.error, "Option 'options(14)' must be a whole number >= 1.") << cap;
+    EXPECT_EQ(result.printed, kUsage) << cap;
+    EXPECT_TRUE(calls_.empty()) << cap;
   }
 }
 

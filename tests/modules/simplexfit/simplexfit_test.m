@@ -171,8 +171,8 @@
 %!test
 %! f = @(x) sum ((x - [0.5 -2]) .^ 2);
 %! options = {0, 1e-2, [0 1e-2], [0 1e-2 1e-3], [0 1e-2 1e-3 9 9 9 9 9 9 9 9 9 9], ...
-%!            [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 7.9], [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 -3.5], ...
-%!            [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 NaN], [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 3e9], ...
+%!            [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 7], [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 1], ...
+%!            [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 Inf], [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 3e9], ...
 %!            [0 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 25 99], [0; 1e-2; 1e-3]};
 %! for k = 1:numel (options)
 %!   [expected, trace] = reference (f, [1 1], options{k});
@@ -180,15 +180,25 @@
 %!   assert ({k, result, printed}, {k, expected, trace});
 %! endfor
 
-## Element 13 (the cap) truncated toward zero, or the default.
+## Element 14 (the cap): a whole number >= 1, or from 2^31 on (Inf
+## included) the default.  It was truncated toward zero, and a NaN or a
+## negative value out of 32 bits kept the default: each is refused now.
 %!test
 %! f = @(x) sum (x .^ 2);
 %! cap = @(c) [1 1e-4 1e-4 0 0 0 0 0 0 0 0 0 0 c];
-%! for c = {7.9, "   Max. Iteration: 7\n"; -3.5, "   Max. Iteration: -3\n"; ...
-%!          NaN, "   Max. Iteration: 400\n"; -3e9, "   Max. Iteration: 400\n"; ...
-%!          Inf, "   Max. Iteration: 400\n"}'
+%! for c = {7, "   Max. Iteration: 7\n"; 1, "   Max. Iteration: 1\n"; ...
+%!          3e9, "   Max. Iteration: 400\n"; Inf, "   Max. Iteration: 400\n"}'
 %!   printed = evalc ("simplexfit (f, [1 2], cap (c{1}));");
 %!   assert (! isempty (strfind (printed, c{2})), num2str (c{1}));
+%! endfor
+%! for c = [7.9, -3.5, 0, NaN, -3e9, -Inf]
+%!   try
+%!     evalc ("simplexfit (f, [1 2], cap (c));");
+%!     error ("accepted: %g", c);
+%!   catch err
+%!     assert (err.identifier, "curvetools:simplexfit:badOption");
+%!     assert (! isempty (strfind (err.message, "Option 'options(14)' must be a whole number >= 1.")));
+%!   end_try_catch
 %! endfor
 
 ## The trace with options [1 0.001 0.001], line for line.

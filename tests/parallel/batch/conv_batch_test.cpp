@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "bits.h"
@@ -175,6 +177,29 @@ TEST(ConvFitBatch, SmallBatchesAndOptionalResults) {
               << "curve " << k << ", coordinate " << j;
       EXPECT_EQ(best.back(), -7.0);  // nothing written past the rows
     }
+  }
+}
+
+// A curve whose cost is finite at no vertex (Inf from an overflowing
+// frame, NaN from a NaN one) is no fit in a batch as alone: its row and
+// value NaN, SimplexExitNoValue; the other rows are their own fits.
+TEST(ConvFitBatch, ACurveWithNoFiniteCostIsNoFitAtAnyThreadCount) {
+  CurveSet s = curveset::MakeCurveSet(9, 40, 9, 11);
+  for (int32_t f = 0; f < s.frames; ++f) s.measured[2 * s.frames + f] = 1e300;  // curve 2
+  s.measured[5 * s.frames + 3] = std::numeric_limits<double>::quiet_NaN();      // curve 5
+  SimplexSettings settings;
+  ConvFitDefaultSettings(&settings);
+  const Fits alone = OneByOne(s, true, settings);
+  for (int32_t k : {2, 5}) {
+    EXPECT_EQ(alone.exit[k], SimplexExitNoValue) << k;
+    EXPECT_TRUE(std::isnan(alone.value[k])) << k;
+    for (int32_t j = 0; j < 3; ++j) EXPECT_TRUE(std::isnan(alone.best[k + j * s.curves])) << k;
+  }
+  for (int32_t threads : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    ParallelOutcome outcome;
+    ExpectSameFits(alone, Batch(s, true, settings, nullptr, threads, &outcome), "no finite cost");
+    EXPECT_EQ(outcome.status, ParallelDone);
   }
 }
 
