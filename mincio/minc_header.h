@@ -74,4 +74,9 @@ void MincFreeHeader(MincHeader *header);
 // The voxel count of the whole image (product of the sizes).
 int64_t MincVoxelCount(const MincHeader *header);
 
+// Whether count values of size bytes each can be held at all: their bytes
+// neither overflow nor exceed this machine's memory.  A header can claim
+// any size; this is the check before allocating for it.
+bool MincFitsInMemory(int64_t count, int64_t size);
+
 #endif

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "file_check.h"
+#include "minc_quiet.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ void ReadDimension(int file, const char *name, MincDimension *dimension) {
 // that cannot be read); *failed on running out of memory.
 double *FrameValues(int file, const char *name, int dimensionId, int64_t size, bool *failed) {
   if (ncvarid(file, name) < 0) return nullptr;
-  double *values = (double *)malloc((size_t)size * sizeof(double));
+  double *values = MincFitsInMemory(size, sizeof(double))
+                       ? (double *)malloc((size_t)size * sizeof(double))
+                       : nullptr;
   if (values == nullptr) {
     *failed = true;
     return nullptr;
@@ -111,12 +114,16 @@ MincStatus ReadFrames(int file, const char *path, int dimensionId, MincHeader *h
   if (!failed && header->frameStarts == nullptr && variable >= 0 &&
       DoubleAttribute(file, variable, MIstart, 1, &start) &&
       DoubleAttribute(file, variable, MIstep, 1, &step)) {
-    header->frameStarts = (double *)malloc((size_t)size * sizeof(double));
+    if (MincFitsInMemory(size, sizeof(double)))
+      header->frameStarts = (double *)malloc((size_t)size * sizeof(double));
     failed = header->frameStarts == nullptr;
     for (int64_t k = 0; !failed && k < size; k++)
       header->frameStarts[k] = start + (double)k * step;
   }
-  if (failed) return MincFail(message, MincFailed, "%s: out of memory for the frame times", path);
+  if (failed) {
+    return MincFail(message, MincNoMemory, "%s: out of memory for the times of its %lld frames",
+                    path, (long long)size);
+  }
   return MincOk;
 }
 
@@ -165,10 +172,10 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
   }
   header->variables =
       (MincAttributeSet *)calloc((size_t)variableCount + 1, sizeof(MincAttributeSet));
-  if (header->variables == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
+  if (header->variables == nullptr) return MincFail(message, MincNoMemory, "%s: out of memory", path);
   header->variableCount = 1;
   if (ReadAttributeSet(file, NC_GLOBAL, "", globalCount, &header->variables[0]) != MincOk) {
-    return MincFail(message, MincFailed, "%s: out of memory reading attributes", path);
+    return MincFail(message, MincNoMemory, "%s: out of memory reading attributes", path);
   }
   for (int v = 0; v < variableCount; v++) {
     char name[MAX_NC_NAME + 1] = "";
@@ -176,10 +183,21 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
     if (ncvarinq(file, v, name, nullptr, nullptr, nullptr, &attributeCount) < 0) continue;
     MincAttributeSet *set = &header->variables[header->variableCount++];
     if (ReadAttributeSet(file, v, name, attributeCount, set) != MincOk) {
-      return MincFail(message, MincFailed, "%s: out of memory reading attributes", path);
+      return MincFail(message, MincNoMemory, "%s: out of memory reading attributes", path);
     }
   }
   return MincOk;
+}
+
+struct OpenCall {
+  const char *path;
+  int id;
+};
+
+int OpenQuietly(void *context) {
+  OpenCall *open = (OpenCall *)context;
+  open->id = miopen(open->path, NC_NOWRITE);
+  return open->id;
 }
 
 }  // namespace
@@ -216,9 +234,19 @@ MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincM
       return MincFail(message, MincNotMinc, "%s: not a MINC file", path);
   }
   int32_t found = kind == KindNetcdf ? MincFormat1 : MincFormat2;
-  // netCDF errors come back as results, neither printed nor fatal.
-  ncopts = 0;
-  int id = miopen(path, NC_NOWRITE);
+  MincQuietLibraries();
+  if (found == MincFormat2) {
+    // HDF5 first: a file it cannot open would have libminc say so too.
+    hid_t hdf = H5Fopen(path, H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (hdf < 0) {
+      return MincFail(message, MincNotMinc,
+                      "%s: not a MINC file (its HDF5 structure is damaged or cut short)", path);
+    }
+    H5Fclose(hdf);
+  }
+  OpenCall open = {path, -1};
+  MincQuietCall(OpenQuietly, &open);
+  int id = open.id;
   if (id < 0)
     return MincFail(message, MincNotMinc, "%s: not a MINC file (libminc cannot open it)", path);
   *file = id;
@@ -282,7 +310,7 @@ MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader
       scaleDimensions > 0;
   header->history = TextAttribute(file, NC_GLOBAL, MIhistory);
   if (header->history == nullptr) header->history = (char *)calloc(1, 1);
-  if (header->history == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
+  if (header->history == nullptr) return MincFail(message, MincNoMemory, "%s: out of memory", path);
   return ReadAllAttributes(file, path, header, message);
 }
 

@@ -6,6 +6,7 @@
 
 #include <minc.h>
 
+#include "minc_quiet.h"
 #include "new_file.h"
 
 struct MincWriter {
@@ -204,7 +205,7 @@ MincStatus MincCreateWriter(const char *path, const MincWriteLayout *layout, Min
     free(made);
     return status;
   }
-  ncopts = 0;
+  MincQuietLibraries();
   made->file = micreate(made->temp, NC_CLOBBER | (layout->format == MincFormat1 ? MI2_CREATE_V1 : MI2_CREATE_V2));
   if (made->file < 0) {
     MincAbandonWriter(made);
