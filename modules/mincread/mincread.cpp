@@ -56,8 +56,11 @@ void CheckFits(OpenReader *open, const char *path, int32_t n, const int64_t coun
   if (fits && MincFitsInMemory(values, sizeof(double))) return;
   char text[MaxPath + 256];
   if (fits) {
-    snprintf(text, sizeof text, "%s: the image asks for %lld values (%.3g GB), more than this machine's memory",
-             path, (long long)values, (double)values * 8e-9);
+    double bytes = (double)values * sizeof(double);
+    bool tera = bytes >= 1e12;
+    snprintf(text, sizeof text,
+             "%s: the image asks for %lld values (%.1f %s), more than this machine's memory", path,
+             (long long)values, tera ? bytes * 1e-12 : bytes * 1e-9, tera ? "TB" : "GB");
   } else {
     snprintf(text, sizeof text, "%s: the image asks for more values than can be counted", path);
   }
