@@ -43,18 +43,17 @@ bool DoubleAttribute(int file, int variable, const char *name, int count, double
   return miattget(file, variable, name, NC_DOUBLE, count, values, &length) >= 0 && length == count;
 }
 
-// The values of a one-dimensional variable over dimension dimensionId, of
-// size values; false when there is no such variable.
-bool AxisValues(int file, const char *name, int dimensionId, int64_t size, double values[]) {
+// The variable name when it is numeric and one-dimensional over dimension
+// dimensionId; else -1.
+int AxisVariable(int file, const char *name, int dimensionId) {
   int variable = ncvarid(file, name);
-  if (variable < 0) return false;
+  if (variable < 0) return -1;
   int dimensions = 0;
   int ids[MAX_VAR_DIMS];
   nc_type type = 0;
-  if (ncvarinq(file, variable, nullptr, &type, &dimensions, ids, nullptr) < 0) return false;
-  if (dimensions != 1 || ids[0] != dimensionId || type == NC_CHAR) return false;
-  long start = 0, count = (long)size;
-  return mivarget(file, variable, &start, &count, NC_DOUBLE, MI_SIGNED, values) >= 0;
+  if (ncvarinq(file, variable, nullptr, &type, &dimensions, ids, nullptr) < 0) return -1;
+  if (dimensions != 1 || ids[0] != dimensionId || type == NC_CHAR) return -1;
+  return variable;
 }
 
 void ReadDimension(int file, const char *name, MincDimension *dimension) {
@@ -81,11 +80,12 @@ void ReadDimension(int file, const char *name, MincDimension *dimension) {
   }
 }
 
-// The values of a variable over the time dimension, freshly allocated, or
-// null when the file has no such variable (text, another dimension, one
-// that cannot be read); *failed on running out of memory.
+// The values of a numeric variable over the time dimension, freshly
+// allocated, or null when the file has none (none of that name, text,
+// over another dimension, unreadable); *failed on running out of memory.
 double *FrameValues(int file, const char *name, int dimensionId, int64_t size, bool *failed) {
-  if (ncvarid(file, name) < 0) return nullptr;
+  int variable = AxisVariable(file, name, dimensionId);
+  if (variable < 0) return nullptr;
   double *values = MincFitsInMemory(size, sizeof(double))
                        ? (double *)malloc((size_t)size * sizeof(double))
                        : nullptr;
@@ -93,7 +93,8 @@ double *FrameValues(int file, const char *name, int dimensionId, int64_t size, b
     *failed = true;
     return nullptr;
   }
-  if (!AxisValues(file, name, dimensionId, size, values)) {
+  long start = 0, count = (long)size;
+  if (mivarget(file, variable, &start, &count, NC_DOUBLE, MI_SIGNED, values) < 0) {
     free(values);
     return nullptr;
   }
