@@ -5,6 +5,7 @@
 // library" at exit.  A flip that spares what is read may read whole; it
 // must be as quiet.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -32,8 +33,37 @@ std::string Damaged(const std::string &bytes, const Damage &damage) {
   return out;
 }
 
+// Sets LSAN_OPTIONS for the programs this test runs, as it was afterwards.
+// HDF5 keeps some kilobytes it allocated while failing on a damaged file
+// (what would have it report an "infinite loop" at exit): in a sanitizer
+// build the leak check would print that on standard error.  Leaks of
+// everything else are still reported.
+class HdfLeaksAllowed {
+ public:
+  explicit HdfLeaksAllowed(const std::string &file) {
+    const char *old = getenv("LSAN_OPTIONS");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    tempfolder::WriteBytes(file, "leak:libhdf5\n");
+    std::string options = (had_ ? old_ + ":" : "") + "suppressions=" + file + ":print_suppressions=0";
+    setenv("LSAN_OPTIONS", options.c_str(), 1);
+  }
+  ~HdfLeaksAllowed() {
+    if (had_) {
+      setenv("LSAN_OPTIONS", old_.c_str(), 1);
+    } else {
+      unsetenv("LSAN_OPTIONS");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 TEST(MincDamaged, EachFailureIsOneLineAndStandardErrorStaysEmpty) {
   minctest::Folder folder;
+  HdfLeaksAllowed leaks(folder.Path("lsan.supp"));
   std::string good = folder.Path("good.mnc");
   minctest::WriteFile(good, minctest::TestValues(120));
   std::string bytes = minctest::Bytes(good);
