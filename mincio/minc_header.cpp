@@ -1,6 +1,7 @@
 #include "minc_header.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 void MincFreeHeader(MincHeader *header) {
   free(header->frameStarts);
@@ -25,4 +26,13 @@ int64_t MincVoxelCount(const MincHeader *header) {
   int64_t count = 1;
   for (int32_t d = 0; d < header->dimensionCount; d++) count *= header->dimensions[d].size;
   return count;
+}
+
+bool MincFitsInMemory(int64_t count, int64_t size) {
+  if (count < 0 || size <= 0 || count > INT64_MAX / size) return false;
+  uint64_t bytes = (uint64_t)count * (uint64_t)size;
+  if (bytes > (uint64_t)SIZE_MAX) return false;
+  long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  // Memory unknown: only the overflow check holds.
+  return pages <= 0 || pageSize <= 0 || bytes <= (uint64_t)pages * (uint64_t)pageSize;
 }

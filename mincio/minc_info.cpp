@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "file_check.h"
+#include "minc_quiet.h"
 
 namespace {
 
@@ -42,18 +43,17 @@ bool DoubleAttribute(int file, int variable, const char *name, int count, double
   return miattget(file, variable, name, NC_DOUBLE, count, values, &length) >= 0 && length == count;
 }
 
-// The values of a one-dimensional variable over dimension dimensionId, of
-// size values; false when there is no such variable.
-bool AxisValues(int file, const char *name, int dimensionId, int64_t size, double values[]) {
+// The variable name when it is numeric and one-dimensional over dimension
+// dimensionId; else -1.
+int AxisVariable(int file, const char *name, int dimensionId) {
   int variable = ncvarid(file, name);
-  if (variable < 0) return false;
+  if (variable < 0) return -1;
   int dimensions = 0;
   int ids[MAX_VAR_DIMS];
   nc_type type = 0;
-  if (ncvarinq(file, variable, nullptr, &type, &dimensions, ids, nullptr) < 0) return false;
-  if (dimensions != 1 || ids[0] != dimensionId || type == NC_CHAR) return false;
-  long start = 0, count = (long)size;
-  return mivarget(file, variable, &start, &count, NC_DOUBLE, MI_SIGNED, values) >= 0;
+  if (ncvarinq(file, variable, nullptr, &type, &dimensions, ids, nullptr) < 0) return -1;
+  if (dimensions != 1 || ids[0] != dimensionId || type == NC_CHAR) return -1;
+  return variable;
 }
 
 void ReadDimension(int file, const char *name, MincDimension *dimension) {
@@ -80,22 +80,50 @@ void ReadDimension(int file, const char *name, MincDimension *dimension) {
   }
 }
 
+// The values of a numeric variable over the time dimension, freshly
+// allocated, or null when the file has none (none of that name, text,
+// over another dimension, unreadable); *failed on running out of memory.
+double *FrameValues(int file, const char *name, int dimensionId, int64_t size, bool *failed) {
+  int variable = AxisVariable(file, name, dimensionId);
+  if (variable < 0) return nullptr;
+  double *values = MincFitsInMemory(size, sizeof(double))
+                       ? (double *)malloc((size_t)size * sizeof(double))
+                       : nullptr;
+  if (values == nullptr) {
+    *failed = true;
+    return nullptr;
+  }
+  long start = 0, count = (long)size;
+  if (mivarget(file, variable, &start, &count, NC_DOUBLE, MI_SIGNED, values) < 0) {
+    free(values);
+    return nullptr;
+  }
+  return values;
+}
+
+// Frame starts and lengths from the file only (minc_header.h): nothing
+// made up when the file does not say.
 MincStatus ReadFrames(int file, const char *path, int dimensionId, MincHeader *header,
                       MincMessage *message) {
-  const MincDimension &time = header->dimensions[header->timeIndex];
-  size_t size = time.size > 0 ? (size_t)time.size : 1;
-  header->frameStarts = (double *)malloc(size * sizeof(double));
-  header->frameLengths = (double *)malloc(size * sizeof(double));
-  if (header->frameStarts == nullptr || header->frameLengths == nullptr) {
-    return MincFail(message, MincFailed, "%s: out of memory for the frame times", path);
+  int64_t size = header->dimensions[header->timeIndex].size;
+  if (size <= 0) return MincOk;
+  bool failed = false;
+  header->frameStarts = FrameValues(file, MItime, dimensionId, size, &failed);
+  header->frameLengths = FrameValues(file, MItime_width, dimensionId, size, &failed);
+  int variable = ncvarid(file, MItime);
+  double start = 0, step = 0;
+  if (!failed && header->frameStarts == nullptr && variable >= 0 &&
+      DoubleAttribute(file, variable, MIstart, 1, &start) &&
+      DoubleAttribute(file, variable, MIstep, 1, &step)) {
+    if (MincFitsInMemory(size, sizeof(double)))
+      header->frameStarts = (double *)malloc((size_t)size * sizeof(double));
+    failed = header->frameStarts == nullptr;
+    for (int64_t k = 0; !failed && k < size; k++)
+      header->frameStarts[k] = start + (double)k * step;
   }
-  // A regularly sampled time has no time variable: start + k * step.
-  if (!AxisValues(file, MItime, dimensionId, time.size, header->frameStarts)) {
-    for (int64_t k = 0; k < time.size; k++)
-      header->frameStarts[k] = time.start + (double)k * time.step;
-  }
-  if (!AxisValues(file, MItime_width, dimensionId, time.size, header->frameLengths)) {
-    for (int64_t k = 0; k < time.size; k++) header->frameLengths[k] = time.step;
+  if (failed) {
+    return MincFail(message, MincNoMemory, "%s: out of memory for the times of its %lld frames",
+                    path, (long long)size);
   }
   return MincOk;
 }
@@ -145,10 +173,10 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
   }
   header->variables =
       (MincAttributeSet *)calloc((size_t)variableCount + 1, sizeof(MincAttributeSet));
-  if (header->variables == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
+  if (header->variables == nullptr) return MincFail(message, MincNoMemory, "%s: out of memory", path);
   header->variableCount = 1;
   if (ReadAttributeSet(file, NC_GLOBAL, "", globalCount, &header->variables[0]) != MincOk) {
-    return MincFail(message, MincFailed, "%s: out of memory reading attributes", path);
+    return MincFail(message, MincNoMemory, "%s: out of memory reading attributes", path);
   }
   for (int v = 0; v < variableCount; v++) {
     char name[MAX_NC_NAME + 1] = "";
@@ -156,10 +184,21 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
     if (ncvarinq(file, v, name, nullptr, nullptr, nullptr, &attributeCount) < 0) continue;
     MincAttributeSet *set = &header->variables[header->variableCount++];
     if (ReadAttributeSet(file, v, name, attributeCount, set) != MincOk) {
-      return MincFail(message, MincFailed, "%s: out of memory reading attributes", path);
+      return MincFail(message, MincNoMemory, "%s: out of memory reading attributes", path);
     }
   }
   return MincOk;
+}
+
+struct OpenCall {
+  const char *path;
+  int id;
+};
+
+int OpenQuietly(void *context) {
+  OpenCall *open = (OpenCall *)context;
+  open->id = miopen(open->path, NC_NOWRITE);
+  return open->id;
 }
 
 }  // namespace
@@ -196,9 +235,19 @@ MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincM
       return MincFail(message, MincNotMinc, "%s: not a MINC file", path);
   }
   int32_t found = kind == KindNetcdf ? MincFormat1 : MincFormat2;
-  // netCDF errors come back as results, neither printed nor fatal.
-  ncopts = 0;
-  int id = miopen(path, NC_NOWRITE);
+  MincQuietLibraries();
+  if (found == MincFormat2) {
+    // HDF5 first: a file it cannot open would have libminc say so too.
+    hid_t hdf = H5Fopen(path, H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (hdf < 0) {
+      return MincFail(message, MincNotMinc,
+                      "%s: not a MINC file (its HDF5 structure is damaged or cut short)", path);
+    }
+    H5Fclose(hdf);
+  }
+  OpenCall open = {path, -1};
+  MincQuietCall(OpenQuietly, &open);
+  int id = open.id;
   if (id < 0)
     return MincFail(message, MincNotMinc, "%s: not a MINC file (libminc cannot open it)", path);
   *file = id;
@@ -262,7 +311,7 @@ MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader
       scaleDimensions > 0;
   header->history = TextAttribute(file, NC_GLOBAL, MIhistory);
   if (header->history == nullptr) header->history = (char *)calloc(1, 1);
-  if (header->history == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
+  if (header->history == nullptr) return MincFail(message, MincNoMemory, "%s: out of memory", path);
   return ReadAllAttributes(file, path, header, message);
 }
 

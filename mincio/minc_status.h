@@ -10,7 +10,8 @@ enum MincStatus {
   MincNotMinc,     // there, but not a MINC file (or no image in it)
   MincBadRequest,  // the call asks for something the file or the data cannot give
   MincExists,      // the target of a write exists and clobbering was not asked for
-  MincFailed,      // the library, memory or the file system failed
+  MincFailed,      // the library or the file system failed
+  MincNoMemory,    // memory ran out, or what the file asks for would not fit in it
 };
 
 struct MincMessage {

@@ -18,7 +18,7 @@ struct MincReader {
 MincStatus MincOpenReader(const char *path, MincReader **reader, MincMessage *message) {
   *reader = nullptr;
   MincReader *opened = (MincReader *)calloc(1, sizeof(MincReader));
-  if (opened == nullptr) return MincFail(message, MincFailed, "%s: out of memory", path);
+  if (opened == nullptr) return MincFail(message, MincNoMemory, "%s: out of memory", path);
   opened->icv = -1;
   strncpy(opened->path, path, sizeof opened->path - 1);
   int32_t format = 0;

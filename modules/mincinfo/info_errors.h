@@ -20,6 +20,8 @@ inline const char *InfoFileIdentifier(MincStatus status) {
       return "curvetools:mincinfo:notMinc";
     case MincBadRequest:
       return "curvetools:mincinfo:unsupported";
+    case MincNoMemory:
+      return "curvetools:mincinfo:outOfMemory";
     default:
       return "curvetools:mincinfo:readFailed";
   }

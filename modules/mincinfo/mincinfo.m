@@ -17,9 +17,13 @@
 %                       file has none)
 %     DirectionCosines  3-by-n, one column per dimension; NaN for
 %                       dimensions that are not spatial (time)
-%     FrameStarts       column of the frame start times (the time
-%     FrameLengths      variable) and lengths (time-width); empty when the
-%                       image has no time dimension
+%     FrameStarts       column of the frame start times: the time
+%                       variable's values, else its start and step when
+%                       it has both (regular sampling); empty when the
+%                       file gives neither or has no time dimension
+%     FrameLengths      column of the frame lengths: the time-width
+%                       variable's values; empty when the file has none
+%                       (none are made up: never 1 s each)
 %     DataType          the stored type: 'uint8', 'int16', 'single', 'double', ...
 %     ValidRange        [least greatest] stored voxel value
 %     SliceScaled       true when image-max and image-min vary over the
@@ -41,7 +45,10 @@
 %     "Incorrect number of arguments."      wrongArgumentCount, after the usage text
 %     "FILE must be a file name ..."        fileName, after the usage text
 %     "<file>: no such file"                missingFile
-%     "<file>: not a MINC file"             notMinc (compressed .mnc.gz too)
+%     "<file>: not a MINC file"             notMinc (compressed .mnc.gz too,
+%                                           damaged or cut short)
+%     "<file>: out of memory ..."           outOfMemory (a header that
+%                                           claims more frames than fit)
 %
 %   Example:
 %     info = struct ("DimensionNames", {{"xspace", "yspace", "time"}}, ...
@@ -51,6 +58,7 @@
 %     got = mincinfo (file);
 %     got.ImageSize                     % [4 3 5]
 %     got.FrameStarts'                  % 0 60 120 180 240
+%     got.FrameLengths                  % [] (the info gave none)
 %     delete (file);
 %
 %   See also mincread, mincwrite.

@@ -3,6 +3,7 @@
 // fastest-varying first (the order mincinfo names them); 'Frames' or
 // 'Start' and 'Count' read a part of it.
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "entry_guard.h"
@@ -11,6 +12,7 @@
 #include "minc_volume_read.h"
 #include "read_errors.h"
 #include "read_request.h"
+#include "read_slabs.h"
 #include "read_usage.h"
 #include "text_argument.h"
 
@@ -42,33 +44,29 @@ void FailFile(OpenReader *open, MincStatus status, const MincMessage &message) {
   FailCallWithText(nullptr, ReadFileIdentifier(status), message.text);
 }
 
-// Frame by frame: each frame is read as the block with the time count 1
-// and put at its place among the frames asked for.
-MincStatus ReadFrames(MincReader *reader, const int64_t start[], const int64_t count[],
-                      const int64_t frames[], double values[], MincMessage *message) {
-  const MincHeader *header = MincReaderHeader(reader);
-  int32_t t = header->timeIndex;
-  int64_t inner = 1, outer = 1;
-  for (int32_t d = 0; d < t; d++) inner *= count[d];
-  for (int32_t d = t + 1; d < header->dimensionCount; d++) outer *= count[d];
-  int64_t listed = count[t];
-  double *frame = outer > 1 ? (double *)mxCalloc((size_t)(inner * outer), sizeof(double)) : nullptr;
-  if (outer > 1 && frame == nullptr) return MincFail(message, MincFailed, "out of memory");
-  int64_t frameStart[MincMaxDimensions], frameCount[MincMaxDimensions];
-  memcpy(frameStart, start, sizeof(int64_t) * (size_t)header->dimensionCount);
-  memcpy(frameCount, count, sizeof(int64_t) * (size_t)header->dimensionCount);
-  frameCount[t] = 1;
-  for (int64_t j = 0; j < listed; j++) {
-    frameStart[t] = frames[j];
-    // Time slowest (the usual file): the frame is one stretch of the result.
-    double *target = outer > 1 ? frame : values + j * inner;
-    MincStatus status = MincReadBlock(reader, frameStart, frameCount, target, message);
-    if (status != MincOk) return status;
-    for (int64_t o = 0; outer > 1 && o < outer; o++) {
-      memcpy(values + (o * listed + j) * inner, frame + o * inner, (size_t)inner * sizeof(double));
-    }
+// Refuses, before anything is allocated for it, a block that could not be
+// held: a header can claim any size.
+void CheckFits(OpenReader *open, const char *path, int32_t n, const int64_t count[]) {
+  int64_t values = 1;
+  bool fits = true;
+  for (int32_t d = 0; d < n; d++) {
+    if (count[d] != 0 && values > INT64_MAX / count[d]) fits = false;
+    if (fits) values *= count[d];
   }
-  return MincOk;
+  if (fits && MincFitsInMemory(values, sizeof(double))) return;
+  char text[MaxPath + 256];
+  if (fits) {
+    double bytes = (double)values * sizeof(double);
+    bool tera = bytes >= 1e12;
+    snprintf(text, sizeof text,
+             "%s: the image asks for %lld values (%.1f %s), more than this machine's memory", path,
+             (long long)values, tera ? bytes * 1e-12 : bytes * 1e-9, tera ? "TB" : "GB");
+  } else {
+    snprintf(text, sizeof text, "%s: the image asks for more values than can be counted", path);
+  }
+  MincCloseReader(open->reader);
+  open->reader = nullptr;
+  FailCallWithText(nullptr, kReadTooLarge.identifier, text);
 }
 
 void MincreadEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
@@ -94,16 +92,34 @@ void MincreadEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 
   // A 1-D image comes back as a column; the host drops trailing ones.
   int32_t n = header->dimensionCount;
+  CheckFits(&open, path, n, count);
   mwSize dimensions[MincMaxDimensions];
   for (int32_t d = 0; d < n; d++) dimensions[d] = (mwSize)count[d];
   if (n == 1) dimensions[1] = 1;
+  // The result's own values are read into: no second copy of the image.
   mxArray *volume =
       mxCreateNumericArray((mwSize)(n < 2 ? 2 : n), dimensions, mxDOUBLE_CLASS, mxREAL);
+  if (volume == nullptr) {
+    MincCloseReader(open.reader);
+    open.reader = nullptr;
+    FailCall(nullptr, kReadOutOfMemory);
+  }
   double *values = mxGetPr(volume);
-  if (mxGetNumberOfElements(volume) > 0) {
-    status = frames != nullptr ? ReadFrames(open.reader, start, count, frames, values, &message)
-                               : MincReadBlock(open.reader, start, count, values, &message);
-    if (status != MincOk) FailFile(&open, status, message);
+  bool interrupted = false;
+  status = frames != nullptr
+               ? ReadFrameSlabs(open.reader, start, count, frames, kReadSlabValues, values,
+                                &interrupted, &message)
+               : ReadBlockSlabs(open.reader, start, count, kReadSlabValues, values, &interrupted,
+                                &message);
+  if (status != MincOk) {
+    mxDestroyArray(volume);
+    FailFile(&open, status, message);
+  }
+  if (interrupted) {
+    mxDestroyArray(volume);
+    MincCloseReader(open.reader);
+    open.reader = nullptr;
+    FailCall(nullptr, kReadInterrupted);
   }
   outputs[0] = volume;
 }

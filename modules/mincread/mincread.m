@@ -20,6 +20,8 @@
 %     'Count', c    voxels to read along each dimension (default: to the end)
 %   Frames or a block read one part at a time, so that an image larger
 %   than memory can be worked through a frame or a slab at a time.
+%   Each call reads in slabs of 32 MB straight into its result (no second
+%   copy of the image), so that Ctrl-C stops a large read within a second.
 %
 %   Units: the image's real units (for example Bq/mL), as the file stores
 %   them.
@@ -33,6 +35,10 @@
 %     "'Frames' names a frame that the image does not have."  frameOutside
 %     "'Start' and 'Count' reach outside the image."          blockOutside
 %     "'Frames' cannot be given with 'Start' or 'Count'."     framesAndBlock
+%     "<file>: the image asks for N values (...), more than this
+%      machine's memory"                tooLarge (before anything is read)
+%     "Interrupted (Ctrl-C): no result."    interrupted
+%     "<file>: out of memory ..."           outOfMemory
 %
 %   Example:
 %     info = struct ("DimensionNames", {{"xspace", "yspace", "zspace", "time"}}, ...

@@ -32,6 +32,10 @@ const ModuleError kReadFrameOutside = {"curvetools:mincread:frameOutside",
 const ModuleError kReadBlockOutside = {"curvetools:mincread:blockOutside",
                                        "'Start' and 'Count' reach outside the image."};
 const ModuleError kReadOutOfMemory = {"curvetools:mincread:outOfMemory", "Out of memory!"};
+const ModuleError kReadInterrupted = {"curvetools:mincread:interrupted",
+                                      "Interrupted (Ctrl-C): no result."};
+// Its message is made with the file name and the size asked for.
+const ModuleError kReadTooLarge = {"curvetools:mincread:tooLarge", ""};
 
 inline const char *ReadFileIdentifier(MincStatus status) {
   switch (status) {
@@ -41,6 +45,8 @@ inline const char *ReadFileIdentifier(MincStatus status) {
       return "curvetools:mincread:notMinc";
     case MincBadRequest:
       return "curvetools:mincread:unsupported";
+    case MincNoMemory:
+      return "curvetools:mincread:outOfMemory";
     default:
       return "curvetools:mincread:readFailed";
   }

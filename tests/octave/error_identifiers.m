@@ -113,6 +113,11 @@ function status = error_identifiers (modules_dir)
     ## returning null; the embedded host's allocation limit reaches them.
     "curvetools:mincread:outOfMemory",  "a null mxCalloc"
     "curvetools:mincwrite:outOfMemory", "a null mxCalloc"
+    ## Headers that claim huge sizes, made through libminc, and the
+    ## embedded host's interrupt: the modules' own tests.
+    "curvetools:mincinfo:outOfMemory",  "tests/modules/mincinfo/mincinfo_frames_test.cpp"
+    "curvetools:mincread:tooLarge",     "tests/modules/mincread/mincread_slabs_test.cpp"
+    "curvetools:mincread:interrupted",  "tests/modules/mincread/mincread_slabs_test.cpp"
   };
 
   status = 0;

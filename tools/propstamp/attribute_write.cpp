@@ -9,6 +9,7 @@
 
 #include <minc.h>
 
+#include "minc_quiet.h"
 #include "structure_names.h"
 
 namespace {
@@ -100,6 +101,7 @@ bool ReadsBack(const char *path, const AttributeRequest *request) {
 }  // namespace
 
 WriteResult WriteAttribute(const char *path, const AttributeRequest *request) {
+  MincQuietLibraries();
   int saved = Hush();
   // Write mode matters beyond access: in it libminc never expands a
   // compressed file into a temporary copy, so no shell command is built

@@ -1,0 +1,81 @@
+// mincwrite 'Like' copies only the frame times its template holds: from a
+// template without time-width the new file has none either, and without
+// frame starts none are made up; an info from mincinfo with empty frame
+// fields writes the same file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "minc_info.h"
+#include "minc_test_files.h"
+#include "module_test.h"
+
+namespace {
+
+using moduletest::Args;
+using moduletest::CallBuilt;
+
+struct Header {
+  MincHeader header = {};
+  explicit Header(const std::string &path) {
+    MincMessage message = {};
+    EXPECT_EQ(MincReadHeader(path.c_str(), &header, &message), MincOk) << message.text;
+  }
+  ~Header() { MincFreeHeader(&header); }
+  std::vector<double> Starts() const {
+    return header.frameStarts ? std::vector<double>(header.frameStarts, header.frameStarts + 5)
+                              : std::vector<double>{};
+  }
+  std::vector<double> Lengths() const {
+    return header.frameLengths ? std::vector<double>(header.frameLengths, header.frameLengths + 5)
+                               : std::vector<double>{};
+  }
+};
+
+TEST(MincwriteLike, CopiesOnlyTheFrameTimesTheTemplateHolds) {
+  const struct {
+    const char *name;
+    bool starts, lengths;
+    double timeStep;
+  } cases[] = {
+      {"both", true, true, 1},
+      {"no lengths", true, false, 1},
+      {"start and step alone", false, false, 60},
+      {"neither", false, false, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    minctest::Folder folder;
+    minctest::Geometry g;
+    g.dimensions[3].step = c.timeStep;
+    MincWriteLayout layout = minctest::Layout(g, MincFormat2, MincStoreDouble);
+    if (!c.starts) layout.frameStarts = nullptr;
+    if (!c.lengths) layout.frameLengths = nullptr;
+    std::string model = folder.Path("template.mnc"), like = folder.Path("like.mnc"),
+                byInfo = folder.Path("info.mnc");
+    std::vector<double> values = minctest::TestValues(120);
+    minctest::WriteWhole(model, layout, values);
+    Header original(model);
+
+    ehost::CallResult result = CallBuilt(
+        "mincwrite", Args(ehost::Text(like), ehost::DoubleArray({4, 3, 2, 5}, values),
+                          ehost::Text("Like"), ehost::Text(model)));
+    ASSERT_TRUE(result.ok) << result.error;
+    Header copied(like);
+    EXPECT_EQ(copied.Starts(), original.Starts());
+    EXPECT_EQ(copied.Lengths(), original.Lengths());
+    EXPECT_EQ(copied.Lengths().empty(), !c.lengths);
+
+    ehost::CallResult info = CallBuilt("mincinfo", Args(ehost::Text(model)));
+    ASSERT_TRUE(info.ok) << info.error;
+    result = CallBuilt("mincwrite", Args(ehost::Text(byInfo), ehost::DoubleArray({4, 3, 2, 5}, values),
+                                         std::move(info.out)));
+    ASSERT_TRUE(result.ok) << result.error;
+    Header written(byInfo);
+    EXPECT_EQ(written.Starts(), original.Starts());
+    EXPECT_EQ(written.Lengths(), original.Lengths());
+  }
+}
+
+}  // namespace
