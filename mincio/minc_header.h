@@ -48,8 +48,16 @@ struct MincHeader {
   int32_t dimensionCount;   // 1 .. MincMaxDimensions
   MincDimension dimensions[MincMaxDimensions];
   int32_t timeIndex;        // the dimension named "time", or -1
-  double *frameStarts;      // its size each when timeIndex >= 0, else null:
-  double *frameLengths;     //   from the time and time-width variables
+  // The frames of the time dimension, its size values each, or null when
+  // the file does not give them (never made up):
+  //  - starts: a numeric time variable over the time dimension; failing
+  //    that, start + k * step when the time variable has both a start and a
+  //    step attribute (regular sampling); else null;
+  //  - lengths: a numeric time-width variable over the time dimension;
+  //    else null.
+  // Both null when timeIndex < 0.
+  double *frameStarts;
+  double *frameLengths;
   int32_t storedType;       // netCDF type of the image values
   bool storedSigned;
   double validRange[2];     // voxel values that map to real values

@@ -80,23 +80,43 @@ void ReadDimension(int file, const char *name, MincDimension *dimension) {
   }
 }
 
+// The values of a variable over the time dimension, freshly allocated, or
+// null when the file has no such variable (text, another dimension, one
+// that cannot be read); *failed on running out of memory.
+double *FrameValues(int file, const char *name, int dimensionId, int64_t size, bool *failed) {
+  if (ncvarid(file, name) < 0) return nullptr;
+  double *values = (double *)malloc((size_t)size * sizeof(double));
+  if (values == nullptr) {
+    *failed = true;
+    return nullptr;
+  }
+  if (!AxisValues(file, name, dimensionId, size, values)) {
+    free(values);
+    return nullptr;
+  }
+  return values;
+}
+
+// Frame starts and lengths from the file only (minc_header.h): nothing
+// made up when the file does not say.
 MincStatus ReadFrames(int file, const char *path, int dimensionId, MincHeader *header,
                       MincMessage *message) {
-  const MincDimension &time = header->dimensions[header->timeIndex];
-  size_t size = time.size > 0 ? (size_t)time.size : 1;
-  header->frameStarts = (double *)malloc(size * sizeof(double));
-  header->frameLengths = (double *)malloc(size * sizeof(double));
-  if (header->frameStarts == nullptr || header->frameLengths == nullptr) {
-    return MincFail(message, MincFailed, "%s: out of memory for the frame times", path);
+  int64_t size = header->dimensions[header->timeIndex].size;
+  if (size <= 0) return MincOk;
+  bool failed = false;
+  header->frameStarts = FrameValues(file, MItime, dimensionId, size, &failed);
+  header->frameLengths = FrameValues(file, MItime_width, dimensionId, size, &failed);
+  int variable = ncvarid(file, MItime);
+  double start = 0, step = 0;
+  if (!failed && header->frameStarts == nullptr && variable >= 0 &&
+      DoubleAttribute(file, variable, MIstart, 1, &start) &&
+      DoubleAttribute(file, variable, MIstep, 1, &step)) {
+    header->frameStarts = (double *)malloc((size_t)size * sizeof(double));
+    failed = header->frameStarts == nullptr;
+    for (int64_t k = 0; !failed && k < size; k++)
+      header->frameStarts[k] = start + (double)k * step;
   }
-  // A regularly sampled time has no time variable: start + k * step.
-  if (!AxisValues(file, MItime, dimensionId, time.size, header->frameStarts)) {
-    for (int64_t k = 0; k < time.size; k++)
-      header->frameStarts[k] = time.start + (double)k * time.step;
-  }
-  if (!AxisValues(file, MItime_width, dimensionId, time.size, header->frameLengths)) {
-    for (int64_t k = 0; k < time.size; k++) header->frameLengths[k] = time.step;
-  }
+  if (failed) return MincFail(message, MincFailed, "%s: out of memory for the frame times", path);
   return MincOk;
 }
 

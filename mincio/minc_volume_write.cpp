@@ -76,10 +76,14 @@ const char *DefineFile(MincWriter *writer, const MincWriteLayout *layout) {
     if (strcmp(dimension.name, MIvector_dimension) == 0) continue;
     bool isTime = strcmp(dimension.name, MItime) == 0;
     int id = ids[n - 1 - d];
-    // Frames may be of any length, so time is stored frame by frame.
-    int variable = DefineDimensionVariable(file, dimension.name, isTime ? 1 : 0, &id);
-    if (variable < 0 || miattputdbl(file, variable, MIstart, dimension.start) < 0 ||
-        miattputdbl(file, variable, MIstep, dimension.step) < 0) {
+    // Given frame starts are stored frame by frame (frames may be of any
+    // length); without them time keeps start and step alone, and not even
+    // those when they are the defaults a MincDimension holds for "none".
+    bool timeValues = isTime && layout->frameStarts != nullptr;
+    bool startStep = !isTime || timeValues || dimension.start != 0 || dimension.step != 1;
+    int variable = DefineDimensionVariable(file, dimension.name, timeValues ? 1 : 0, &id);
+    if (variable < 0 || (startStep && (miattputdbl(file, variable, MIstart, dimension.start) < 0 ||
+                                       miattputdbl(file, variable, MIstep, dimension.step) < 0))) {
       return "a dimension variable";
     }
     if (dimension.hasCosines &&
@@ -87,8 +91,12 @@ const char *DefineFile(MincWriter *writer, const MincWriteLayout *layout) {
       return "direction cosines";
     }
     if (isTime) {
-      if (miattputstr(file, variable, MIspacing, MI_IRREGULAR) < 0) return "the time spacing";
-      if (DefineDimensionVariable(file, MItime_width, 1, &id) < 0) return "the time-width variable";
+      if (miattputstr(file, variable, MIspacing, timeValues ? MI_IRREGULAR : MI_REGULAR) < 0)
+        return "the time spacing";
+      // No widths given, no time-width variable: one defined but never
+      // written would read back as fill values.
+      if (layout->frameLengths != nullptr && DefineDimensionVariable(file, MItime_width, 1, &id) < 0)
+        return "the time-width variable";
     }
   }
   nc_type type = NetcdfType(layout->storedType);
@@ -115,27 +123,23 @@ const char *DefineFile(MincWriter *writer, const MincWriteLayout *layout) {
   return nullptr;
 }
 
-// The time and time-width values, once the header is written.
+// The time and time-width values the layout gives, once the header is
+// written; none are made up for those it leaves null.
 const char *WriteFrames(MincWriter *writer, const MincWriteLayout *layout) {
   for (int32_t d = 0; d < layout->dimensionCount; d++) {
     const MincDimension &dimension = layout->dimensions[d];
     if (strcmp(dimension.name, MItime) != 0) continue;
-    size_t size = dimension.size > 0 ? (size_t)dimension.size : 1;
-    double *starts = (double *)malloc(size * sizeof(double));
-    double *lengths = (double *)malloc(size * sizeof(double));
-    bool done = starts != nullptr && lengths != nullptr;
-    for (int64_t k = 0; done && k < dimension.size; k++) {
-      starts[k] = layout->frameStarts != nullptr ? layout->frameStarts[k] : dimension.start + (double)k * dimension.step;
-      lengths[k] = layout->frameLengths != nullptr ? layout->frameLengths[k] : dimension.step;
-    }
     long start = 0, count = (long)dimension.size;
-    done = done && mivarput(writer->file, ncvarid(writer->file, MItime), &start, &count, NC_DOUBLE,
-                            MI_SIGNED, starts) >= 0;
-    done = done && mivarput(writer->file, ncvarid(writer->file, MItime_width), &start, &count,
-                            NC_DOUBLE, MI_SIGNED, lengths) >= 0;
-    free(starts);
-    free(lengths);
-    if (!done) return "the frame times";
+    if (layout->frameStarts != nullptr &&
+        mivarput(writer->file, ncvarid(writer->file, MItime), &start, &count, NC_DOUBLE, MI_SIGNED,
+                 (void *)layout->frameStarts) < 0) {
+      return "the frame starts";
+    }
+    if (layout->frameLengths != nullptr &&
+        mivarput(writer->file, ncvarid(writer->file, MItime_width), &start, &count, NC_DOUBLE,
+                 MI_SIGNED, (void *)layout->frameLengths) < 0) {
+      return "the frame lengths";
+    }
   }
   return nullptr;
 }

@@ -5,9 +5,12 @@
 //
 // The caller describes the image in a MincWriteLayout: dimensions fastest-
 // varying first (minc_header.h), frame starts and lengths for a dimension
-// named "time", the whole history text to store, and attribute sets to add
-// (name "" for the file as a whole; a variable that does not exist is made
-// as a group variable).  Everything the layout points to stays the caller's
+// named "time" (each null when not known: null starts store only the
+// dimension's start and step, and those only when not the defaults 0 and
+// 1; null lengths store no time-width at all, so that a reader finds none
+// rather than values made up), the whole history text to store, and
+// attribute sets to add (name "" for the file as a whole; a variable that
+// does not exist is made as a group variable).  Everything the layout points to stays the caller's
 // and is read only during MincCreateWriter.
 //
 // MincWriteBlock takes the block start[d] .. start[d] + count[d] - 1 of
@@ -38,7 +41,7 @@ struct MincWriteLayout {
   int32_t dimensionCount;          // 1 .. MincMaxDimensions
   const MincDimension *dimensions; // fastest-varying first
   const double *frameStarts;       // for the dimension named "time": its size
-  const double *frameLengths;      //   each; null to store start + k * step, step
+  const double *frameLengths;      //   each, or null for none (see above)
   const char *history;             // null for none; stored as given
   int32_t extraCount;
   const MincAttributeSet *extra;

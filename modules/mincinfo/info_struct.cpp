@@ -144,8 +144,11 @@ mxArray *InfoStruct(const char *path, const MincHeader *header) {
   mxSetField(info, 0, "Steps", steps);
   mxSetField(info, 0, "DirectionCosines", cosines);
   int64_t frames = header->timeIndex >= 0 ? header->dimensions[header->timeIndex].size : 0;
-  mxSetField(info, 0, "FrameStarts", Column(header->frameStarts, frames));
-  mxSetField(info, 0, "FrameLengths", Column(header->frameLengths, frames));
+  // Empty where the file does not give them: nothing made up.
+  mxSetField(info, 0, "FrameStarts",
+             Column(header->frameStarts, header->frameStarts != nullptr ? frames : 0));
+  mxSetField(info, 0, "FrameLengths",
+             Column(header->frameLengths, header->frameLengths != nullptr ? frames : 0));
   mxSetField(info, 0, "DataType",
              mxCreateString(DataTypeName(header->storedType, header->storedSigned)));
   mxSetField(info, 0, "ValidRange", Row(header->validRange, 2));

@@ -45,9 +45,15 @@ void GeometryFromHeader(const MincHeader *header, WriteGeometry *geometry) {
   geometry->timeIndex = header->timeIndex;
   if (header->timeIndex >= 0) {
     int64_t frames = header->dimensions[header->timeIndex].size;
-    geometry->frameStarts = CopyDoubles(header->frameStarts, frames);
-    geometry->frameLengths = CopyDoubles(header->frameLengths, frames);
-    geometry->frameStartCount = geometry->frameLengthCount = frames;
+    // Only what the template holds: absent frame times stay absent.
+    if (header->frameStarts != nullptr) {
+      geometry->frameStarts = CopyDoubles(header->frameStarts, frames);
+      geometry->frameStartCount = frames;
+    }
+    if (header->frameLengths != nullptr) {
+      geometry->frameLengths = CopyDoubles(header->frameLengths, frames);
+      geometry->frameLengthCount = frames;
+    }
   }
   geometry->history = CopyString(header->history != nullptr ? header->history : "");
 }
@@ -119,6 +125,9 @@ const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry
         (frameLengths != nullptr && !IsRealDoubleArray(frameLengths))) {
       return &kWriteBadInfo;
     }
+    // Empty, as mincinfo gives for a file without them, means absent.
+    if (frameStarts != nullptr && mxGetNumberOfElements(frameStarts) == 0) frameStarts = nullptr;
+    if (frameLengths != nullptr && mxGetNumberOfElements(frameLengths) == 0) frameLengths = nullptr;
     if (frameStarts != nullptr) {
       geometry->frameStartCount = (int64_t)mxGetNumberOfElements(frameStarts);
       geometry->frameStarts = CopyDoubles(mxGetPr(frameStarts), geometry->frameStartCount);

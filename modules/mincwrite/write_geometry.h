@@ -4,8 +4,10 @@
 // (GeometryFromHeader) or from an info struct as mincinfo returns it
 // (GeometryFromInfo, which needs DimensionNames, Starts and Steps and reads
 // ImageSize, DirectionCosines, FrameStarts, FrameLengths and History when
-// they are there).  GeometryFitVolume then matches the volume's size to it,
-// dropping the time dimension when the volume has none.
+// they are there; empty frame fields count as absent).  Frame times the
+// template or the info does not give stay null: none are made up.
+// GeometryFitVolume then matches the volume's size to it, dropping the
+// time dimension when the volume has none.
 //
 // Everything a WriteGeometry points to comes from mxCalloc and lives until
 // the call ends.  GeometryFromInfo and GeometryFitVolume return null or
@@ -24,8 +26,8 @@ struct WriteGeometry {
   MincDimension dimensions[MincMaxDimensions];
   bool sized;               // false: an info without ImageSize, sizes from the volume
   int32_t timeIndex;        // -1 for none
-  double *frameStarts;      // frameStartCount values, or null for start + k * step
-  double *frameLengths;     // frameLengthCount values, or null for step
+  double *frameStarts;      // frameStartCount values, or null: none given
+  double *frameLengths;     // frameLengthCount values, or null: none given
   int64_t frameStartCount;  //   (the time size, once GeometryFitVolume agreed)
   int64_t frameLengthCount;
   char *history;  // "" for none
