@@ -2,11 +2,15 @@
 #include "curve_text.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "lookup.h"
@@ -22,24 +26,65 @@ bool Fail(char message[], size_t size, const char *path, long line, const char *
   return false;
 }
 
-}  // namespace
-
-bool ReadColumns(const char *path, int32_t columns, std::vector<double> values[], char message[],
-                 size_t size) {
-  FILE *file = fopen(path, "r");
-  if (file == nullptr) {
-    snprintf(message, size, "%s: cannot open: %s", path, strerror(errno));
-    return false;
+// bytes < 0: the file grew past the limit while it was read.
+bool TooLarge(char message[], size_t size, const char *path, long long bytes) {
+  if (bytes < 0) {
+    snprintf(message, size, "%s: more than the %lld bytes a text input may have", path,
+             (long long)TextInputMaxBytes);
+  } else {
+    snprintf(message, size, "%s: %lld bytes, more than the %lld a text input may have", path, bytes,
+             (long long)TextInputMaxBytes);
   }
+  return false;
+}
+
+// The file open for reading when it is a regular one of a sane size.  The
+// open does not wait (a FIFO without a writer would block it), and nothing
+// but a regular file is ever read: a FIFO or a device has no end.
+FILE *OpenText(const char *path, char message[], size_t size) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    snprintf(message, size, "%s: cannot open: %s", path, strerror(errno));
+    return nullptr;
+  }
+  struct stat about;
+  if (fstat(fd, &about) != 0) {
+    snprintf(message, size, "%s: cannot open: %s", path, strerror(errno));
+  } else if (!S_ISREG(about.st_mode)) {
+    const char *kind = S_ISDIR(about.st_mode)    ? "a folder"
+                       : S_ISFIFO(about.st_mode) ? "a FIFO"
+                       : S_ISCHR(about.st_mode) || S_ISBLK(about.st_mode) ? "a device"
+                                                                          : "not a file";
+    snprintf(message, size, "%s: is %s, not a regular text file", path, kind);
+  } else if (about.st_size > TextInputMaxBytes) {
+    TooLarge(message, size, path, (long long)about.st_size);
+  } else {
+    FILE *file = fdopen(fd, "r");
+    if (file != nullptr) return file;
+    snprintf(message, size, "%s: cannot open: %s", path, strerror(errno));
+  }
+  close(fd);
+  return nullptr;
+}
+
+// Reads the open file's numbers; may throw std::bad_alloc.
+bool ReadOpenColumns(FILE *file, const char *path, int32_t columns, std::vector<double> values[],
+                     char message[], size_t size) {
   for (int32_t c = 0; c < columns; c++) values[c].clear();
   std::string line;
   long number = 0;
+  long long bytes = 0;
   bool ok = true;
   char what[160];
   int ch = 0;
   while (ok && ch != EOF) {
     line.clear();
-    while ((ch = fgetc(file)) != EOF && ch != '\n') line.push_back((char)ch);
+    while ((ch = fgetc(file)) != EOF) {
+      // It may have grown since it was opened.
+      if (++bytes > TextInputMaxBytes) return TooLarge(message, size, path, -1);
+      if (ch == '\n') break;
+      line.push_back((char)ch);
+    }
     if (ch == EOF && line.empty()) break;
     number++;
     size_t hash = line.find('#');
@@ -60,8 +105,15 @@ bool ReadColumns(const char *path, int32_t columns, std::vector<double> values[]
       char *end = nullptr;
       errno = 0;
       double v = strtod(at, &end);
-      if (end == at || !isfinite(v) || errno == ERANGE ||
-          (*end != '\0' && *end != ' ' && *end != '\t' && *end != ',' && *end != '\r')) {
+      bool whole = *end == '\0' || *end == ' ' || *end == '\t' || *end == ',' || *end == '\r';
+      if (end != at && whole && (!isfinite(v) || errno == ERANGE)) {
+        bool tiny = isfinite(v) && fabs(v) < 1;  // ERANGE on underflow
+        snprintf(what, sizeof what, "\"%.*s\" is %s", (int)(end - at < 40 ? end - at : 40), at,
+                 tiny ? "too small for a double" : "not a finite number");
+        ok = Fail(message, size, path, number, what);
+        break;
+      }
+      if (end == at || !whole) {
         snprintf(what, sizeof what, "expected %d number%s per line", (int)columns, columns > 1 ? "s" : "");
         ok = Fail(message, size, path, number, what);
         break;
@@ -78,8 +130,23 @@ bool ReadColumns(const char *path, int32_t columns, std::vector<double> values[]
     }
   }
   if (ok && ferror(file)) ok = Fail(message, size, path, 0, "cannot read the file");
-  fclose(file);
   if (ok && values[0].empty()) ok = Fail(message, size, path, 0, "holds no numbers");
+  return ok;
+}
+
+}  // namespace
+
+bool ReadColumns(const char *path, int32_t columns, std::vector<double> values[], char message[],
+                 size_t size) {
+  FILE *file = OpenText(path, message, size);
+  if (file == nullptr) return false;
+  bool ok = false;
+  try {
+    ok = ReadOpenColumns(file, path, columns, values, message, size);
+  } catch (const std::bad_alloc &) {
+    ok = Fail(message, size, path, 0, "out of memory");
+  }
+  fclose(file);
   return ok;
 }
 
@@ -90,6 +157,10 @@ bool EquallySpaced(const double times[], int32_t count) {
     if (fabs((times[i] - times[i - 1]) - h) > 1e-9 * fabs(h)) return false;
   }
   return true;
+}
+
+double ResampledCount(double first, double last, double step) {
+  return floor((last - first) / step + 1e-9) + 1;
 }
 
 void ResampleCurve(const std::vector<double> &times, const std::vector<double> &values,

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+
 #include "conv_fit.h"
 #include "curve_text.h"
 #include "minc_volume_read.h"
@@ -13,17 +15,13 @@
 
 namespace {
 
-bool HasVariable(const MincHeader *header, const char *name) {
-  for (int32_t v = 0; v < header->variableCount; v++) {
-    if (strcmp(header->variables[v].name, name) == 0) return true;
-  }
-  return false;
+int OutOfMemory(const char *path) {
+  char text[700];
+  snprintf(text, sizeof text, "%s: out of memory", path);
+  return Complain(text);
 }
 
-}  // namespace
-
-// The input curve on equally spaced sample times, in the fit's unit.
-int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
+int CurveFrom(const VoxelfitOptions &o, Problem *p) {
   std::vector<double> columns[2];
   char message[600];
   if (!ReadColumns(o.inputCurve, 2, columns, message, sizeof message)) return Complain(message);
@@ -33,8 +31,9 @@ int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
     snprintf(text, sizeof text, "%s: needs at least two samples", o.inputCurve);
     return Complain(text);
   }
-  if (times.size() > (size_t)INT32_MAX) {
-    snprintf(text, sizeof text, "%s: too many samples", o.inputCurve);
+  if (times.size() > (size_t)CurveMaxSamples) {
+    snprintf(text, sizeof text, "%s: %zu samples, more than the %lld an input curve may have", o.inputCurve,
+             times.size(), (long long)CurveMaxSamples);
     return Complain(text);
   }
   for (size_t i = 1; i < times.size(); i++) {
@@ -42,6 +41,12 @@ int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
       snprintf(text, sizeof text, "%s: line %zu: times must increase", o.inputCurve, i + 1);
       return Complain(text);
     }
+  }
+  // Each time is finite, but their span may not be (the grid and the
+  // convolution's step need it).
+  if (!isfinite(times.back() - times.front())) {
+    snprintf(text, sizeof text, "%s: the times span more than a double holds", o.inputCurve);
+    return Complain(text);
   }
   double step = o.step;
   if (o.minutes) {
@@ -59,10 +64,25 @@ int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
     snprintf(text, sizeof text, "%s: times are not equally spaced; give --step to resample", o.inputCurve);
     return Complain(text);
   }
+  double count = ResampledCount(times.front(), times.back(), step);
+  if (!(count <= (double)CurveMaxSamples)) {
+    snprintf(text, sizeof text, "%s: --step %g makes %.4g samples, more than the %lld an input curve may have",
+             o.inputCurve, o.step, count, (long long)CurveMaxSamples);
+    return Complain(text);
+  }
   ResampleCurve(times, columns[1], step, &p->sampleTimes, &p->inputSamples);
   if (p->sampleTimes.size() < 2) {
     snprintf(text, sizeof text, "%s: --step %g leaves fewer than two samples", o.inputCurve, o.step);
     return Complain(text);
+  }
+  // Finite samples interpolate to finite ones unless their differences
+  // overflow.
+  for (size_t i = 0; i < p->inputSamples.size(); i++) {
+    if (!isfinite(p->inputSamples[i])) {
+      snprintf(text, sizeof text, "%s: resampled every %g s, sample %zu is not a finite number", o.inputCurve,
+               o.step, i + 1);
+      return Complain(text);
+    }
   }
   fprintf(stderr, "%s: %s is %s: resampled by linear interpolation every %g s, %zu samples\n",
           VoxelfitName, o.inputCurve, even ? "spaced otherwise" : "not equally spaced", o.step,
@@ -70,9 +90,12 @@ int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
   return ExitDone;
 }
 
-// Frame starts and lengths: from --frames, else from the image.
-int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frames, Problem *p) {
+int FramesFrom(const VoxelfitOptions &o, const MincHeader *header, int32_t frames, Problem *p) {
   char text[800];
+  if (frames == 0) {
+    snprintf(text, sizeof text, "%s: the image has no frames (its time dimension is empty)", o.image);
+    return Complain(text);
+  }
   if (o.frames != nullptr) {
     std::vector<double> columns[2];
     char message[600];
@@ -85,8 +108,14 @@ int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frame
     p->frameStarts = columns[0];
     p->frameLengths = columns[1];
   } else {
-    if (!HasVariable(header, "time")) {
+    // Only what the file gives: a start or a length is never made up.
+    if (header->frameStarts == nullptr) {
       snprintf(text, sizeof text, "%s: the image has no frame times; give them with --frames", o.image);
+      return Complain(text);
+    }
+    if (header->frameLengths == nullptr) {
+      snprintf(text, sizeof text, "%s: the image has no frame lengths (time-width); give them with --frames",
+               o.image);
       return Complain(text);
     }
     p->frameStarts.assign(header->frameStarts, header->frameStarts + frames);
@@ -96,6 +125,10 @@ int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frame
   for (int32_t f = 0; f < frames; f++) {
     if (!isfinite(p->frameStarts[f]) || !isfinite(p->frameLengths[f]) || p->frameLengths[f] < 0) {
       snprintf(text, sizeof text, "%s: frame %d has no valid start and length", from, (int)f + 1);
+      return Complain(text);
+    }
+    if (p->frameLengths[f] == 0) {
+      snprintf(text, sizeof text, "%s: frame %d has length 0; a frame must last more than 0 s", from, (int)f + 1);
       return Complain(text);
     }
     if (f > 0 && p->frameStarts[f] < p->frameStarts[f - 1]) {
@@ -111,9 +144,7 @@ int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frame
   return ExitDone;
 }
 
-// One weight per frame: from a file (one a line), or the frame lengths.
-int ReadWeights(const VoxelfitOptions &o, Problem *p) {
-  if (o.weights == nullptr) return ExitDone;
+int WeightsFrom(const VoxelfitOptions &o, Problem *p) {
   char text[800];
   if (strcmp(o.weights, "lengths") == 0) {
     p->weights = p->frameLengths;
@@ -132,7 +163,43 @@ int ReadWeights(const VoxelfitOptions &o, Problem *p) {
     snprintf(text, sizeof text, "%s: a weight is negative", o.weights);
     return Complain(text);
   }
+  bool any = false;
+  for (double w : p->weights) any = any || w != 0;
+  if (!any) {
+    snprintf(text, sizeof text, "%s: every weight is 0, so no frame would take part", o.weights);
+    return Complain(text);
+  }
   return ExitDone;
+}
+
+}  // namespace
+
+// The input curve on equally spaced sample times, in the fit's unit.
+int ReadInputCurve(const VoxelfitOptions &o, Problem *p) {
+  try {
+    return CurveFrom(o, p);
+  } catch (const std::bad_alloc &) {
+    return OutOfMemory(o.inputCurve);
+  }
+}
+
+// Frame starts and lengths: from --frames, else from the image.
+int ReadFrames(const VoxelfitOptions &o, const MincHeader *header, int32_t frames, Problem *p) {
+  try {
+    return FramesFrom(o, header, frames, p);
+  } catch (const std::bad_alloc &) {
+    return OutOfMemory(o.frames != nullptr ? o.frames : o.image);
+  }
+}
+
+// One weight per frame: from a file (one a line), or the frame lengths.
+int ReadWeights(const VoxelfitOptions &o, Problem *p) {
+  if (o.weights == nullptr) return ExitDone;
+  try {
+    return WeightsFrom(o, p);
+  } catch (const std::bad_alloc &) {
+    return OutOfMemory(o.weights);
+  }
 }
 
 static bool SameGeometry(const MincDimension &a, const MincDimension &b) {

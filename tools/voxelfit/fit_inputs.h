@@ -3,12 +3,15 @@
 // divided by 60 once, on reading).
 //
 // Each Read function returns ExitDone, or prints one line naming the file
-// and the reason (voxelfit_status.h) and returns ExitFailed.
+// and the reason (voxelfit_status.h) and returns ExitFailed; none throws
+// (memory that runs out is such a line).
 // ReadInputCurve: the input curve on equally spaced times (resampled onto
-// --step when it is not, saying so).  ReadFrames: from --frames, else the
-// image's time variables (frames of the image's time dimension).
-// ReadWeights: --weights, after the frames.  ReadMask: the mask's values on
-// the output geometry (spatial, voxels in all), nothing without --mask.
+// --step when it is not, saying so), finite, at most CurveMaxSamples
+// (curve_text.h).  ReadFrames: from --frames, else the image's frame starts
+// and lengths, each used only when the header has it (non-null); at least
+// one frame, each of length above 0.  ReadWeights: --weights, after the
+// frames, not all 0.  ReadMask: the mask's values on the output geometry
+// (spatial, voxels in all), nothing without --mask.
 // Calling thread only (libminc).
 #ifndef CURVETOOLS_FIT_INPUTS_H
 #define CURVETOOLS_FIT_INPUTS_H

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -282,7 +283,14 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   p.settings.evaluationCap = o.maxEvals;
   Image image;
   int32_t status[1] = {ExitDone};
-  if (group->rank == 0) status[0] = Prepare(argc, argv, o, &p, &image);
+  if (group->rank == 0) {
+    // Caught here, so that every process learns of it and ends.
+    try {
+      status[0] = Prepare(argc, argv, o, &p, &image);
+    } catch (const std::bad_alloc &) {
+      status[0] = Complain("out of memory while reading the inputs");
+    }
+  }
   ShareInts(group, status, 1);
   if (status[0] != ExitDone) return status[0];
   double read = Seconds();
@@ -325,7 +333,13 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
 int main(int argc, char *argv[]) {
   ProcessGroup group;
   StartProcessGroup(&argc, &argv, &group);
-  int status = Run(argc, argv, &group);
+  int status = ExitFailed;
+  try {
+    status = Run(argc, argv, &group);
+  } catch (const std::bad_alloc &) {
+    if (group.size > 1) throw;  // mpirun then ends every process
+    status = Complain("out of memory");
+  }
   EndProcessGroup(&group);
   return status;
 }

@@ -47,23 +47,27 @@ bool ReadCount(const char *text, int32_t *value) {
   return true;
 }
 
-// Three finite numbers separated by commas.
-bool ReadTriple(const char *text, double values[3]) {
+// Three finite numbers separated by commas: 0, or -1 for text of another
+// form, or 1 + the index of the first number that is not finite.
+int ReadTriple(const char *text, double values[3]) {
   const char *at = text;
+  int notFinite = 0;
   for (int i = 0; i < 3; i++) {
     char *end = nullptr;
     errno = 0;
     double v = strtod(at, &end);
-    if (end == at || errno == ERANGE || !isfinite(v)) return false;
+    if (end == at) return -1;
+    if (errno == ERANGE && isfinite(v)) return -1;  // underflow
+    if ((errno == ERANGE || !isfinite(v)) && notFinite == 0) notFinite = i + 1;
     values[i] = v;
     if (i < 2) {
-      if (*end != ',') return false;
+      if (*end != ',') return -1;
       at = end + 1;
     } else if (*end != '\0') {
-      return false;
+      return -1;
     }
   }
-  return true;
+  return notFinite;
 }
 
 const char *const ValueOptions[] = {"--frames", "--mask",    "--weights",   "--start",
@@ -85,8 +89,12 @@ bool SetValue(const char *name, const char *value, VoxelfitOptions *o, char mess
   } else if (strcmp(name, "--weights") == 0) {
     o->weights = value;
   } else if (strcmp(name, "--start") == 0) {
-    if (!ReadTriple(value, o->start)) {
+    int read = ReadTriple(value, o->start);
+    if (read < 0) {
       return Fail(message, size, "--start: expected three numbers p0,p1,p2, not \"%s\"", value);
+    }
+    if (read > 0) {
+      return Fail(message, size, "--start: p%d is not a finite number in \"%s\"", read - 1, value);
     }
     o->startGiven = true;
   } else if (strcmp(name, "--tolx") == 0 || strcmp(name, "--tolfun") == 0) {
