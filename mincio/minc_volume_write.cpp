@@ -1,11 +1,17 @@
 #include "minc_volume_write.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <minc.h>
 
+#include "io_steps.h"
+#include "minc_library.h"
 #include "minc_quiet.h"
 #include "new_file.h"
 
@@ -309,3 +315,35 @@ void MincAbandonWriter(MincWriter *writer) {
   NewFileDiscard(writer->temp);
   free(writer);
 }
+
+MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, MincMessage *message) {
+  temp[0] = '\0';
+  MincHdf5Errors errors;
+  MincHdf5ErrorsBegin(&errors);
+  int closed = miclose(writer->file);
+  int32_t failed = MincHdf5ErrorsEnd(&errors);
+  writer->file = -1;
+  MincStatus status = MincOk;
+  if (closed < 0 || failed > 0) {
+    status = MincFail(message, MincFailed, "%s: cannot finish the file: a write failed (is the disk full?)",
+                      writer->path);
+  } else if (strlen(writer->temp) >= size) {
+    status = MincFail(message, MincBadRequest, "%s: the temporary name is too long", writer->path);
+  } else {
+    // The data reach the disk before any name leads to them.
+    int fd = open(writer->temp, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || IoSync(fd) != 0) {
+      status = MincFail(message, MincFailed, "%s: cannot sync the new file: %s", writer->path, strerror(errno));
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (status == MincOk) {
+    memcpy(temp, writer->temp, strlen(writer->temp) + 1);
+  } else {
+    NewFileDiscard(writer->temp);
+  }
+  free(writer);
+  return status;
+}
+
+const char *MincWriterTemp(const MincWriter *writer) { return writer->temp; }

@@ -27,6 +27,7 @@
 #ifndef CURVETOOLS_MINC_VOLUME_WRITE_H
 #define CURVETOOLS_MINC_VOLUME_WRITE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "minc_header.h"
@@ -55,5 +56,15 @@ MincStatus MincWriteBlock(MincWriter *writer, const int64_t start[], const int64
                           const double values[], MincMessage *message);
 MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message);
 void MincAbandonWriter(MincWriter *writer);
+
+// For a caller that puts several files in place together (file_set.h):
+// finishes the file under its temporary name, syncs it, and hands that
+// name to temp[] (size bytes) instead of placing it; the file is then the
+// caller's.  A failed write that the libraries report only on HDF5's error
+// stack (a full disk) fails here too.  On failure the temporary file is
+// removed and temp[] is "".  The writer is freed either way.
+MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, MincMessage *message);
+// The temporary name a writer writes under, until it is finished.
+const char *MincWriterTemp(const MincWriter *writer);
 
 #endif

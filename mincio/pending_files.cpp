@@ -66,3 +66,10 @@ void PendingFileDrop(int32_t slot) {
   Used[slot] = 0;
   BlockCaught(false, &old);
 }
+
+void PendingFilesHold(PendingHold *held) { BlockCaught(true, &held->old); }
+
+void PendingFilesRelease(const PendingHold *held) {
+  sigset_t old = held->old;
+  BlockCaught(false, &old);
+}

@@ -13,6 +13,7 @@
 #ifndef CURVETOOLS_MINCIO_PENDING_FILES_H
 #define CURVETOOLS_MINCIO_PENDING_FILES_H
 
+#include <signal.h>
 #include <stdint.h>
 
 const int32_t PendingFileSlots = 16;
@@ -20,5 +21,14 @@ const int32_t PendingFileSlots = 16;
 void PendingFilesCatchSignals();
 int32_t PendingFileAdd(const char *path);
 void PendingFileDrop(int32_t slot);
+
+// Holds the caught signals off across a step that must not be cut short
+// by them (a commit of several files): one that arrives meanwhile takes
+// effect at PendingFilesRelease, which restores the mask saved in *held.
+struct PendingHold {
+  sigset_t old;
+};
+void PendingFilesHold(PendingHold *held);
+void PendingFilesRelease(const PendingHold *held);
 
 #endif

@@ -1,24 +1,58 @@
-// Five result images, all written or none.
+// Five result images, all in place or none.
 #include "fit_outputs.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "file_set.h"
+#include "minc_library.h"
+#include "pending_files.h"
+
 const char *const FitOutputNames[FitOutputCount] = {"p0", "p1", "p2", "cost", "exitflag"};
+
+namespace {
+
+void Forget(FitOutputs *outputs, int32_t i) {
+  PendingFileDrop(outputs->pendingSlots[i]);
+  outputs->pendingSlots[i] = -1;
+}
+
+void Abandon(FitOutputs *outputs) {
+  for (int32_t i = 0; i < FitOutputCount; i++) {
+    MincAbandonWriter(outputs->writers[i]);
+    outputs->writers[i] = nullptr;
+    Forget(outputs, i);
+  }
+}
+
+}  // namespace
+
+MincStatus RecoverFitOutputs(const char *prefix, MincMessage *note, MincMessage *message) {
+  return FileSetRecover(prefix, FitOutputsWaitMs, note, message);
+}
 
 MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int32_t dimensionCount,
                           const MincDimension dimensions[], const char *history,
                           const MincAttributeSet *settings, int32_t copiedCount,
                           const MincAttributeSet copied[], FitOutputs *outputs,
                           MincMessage *message) {
+  outputs->prefix = prefix;
   outputs->dimensionCount = dimensionCount;
   outputs->clobber = clobber;
+  outputs->waitMs = FitOutputsWaitMs;
   for (int32_t d = 0; d < dimensionCount; d++) outputs->sizes[d] = dimensions[d].size;
-  for (int32_t i = 0; i < FitOutputCount; i++) outputs->writers[i] = nullptr;
   for (int32_t i = 0; i < FitOutputCount; i++) {
+    outputs->writers[i] = nullptr;
+    outputs->pendingSlots[i] = -1;
+  }
+  MincQuiet quiet;
+  MincQuietBegin(&quiet);
+  MincStatus status = MincOk;
+  for (int32_t i = 0; i < FitOutputCount && status == MincOk; i++) {
     outputs->paths[i] = std::string(prefix) + "_" + FitOutputNames[i] + ".mnc";
     // The settings, plus the one text that says what this file holds.
     std::vector<MincAttribute> attributes(settings->attributes, settings->attributes + settings->count);
@@ -43,41 +77,59 @@ MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int3
     layout.history = history;
     layout.extraCount = (int32_t)sets.size();
     layout.extra = sets.data();
-    MincStatus status = MincCreateWriter(outputs->paths[i].c_str(), &layout, &outputs->writers[i], message);
+    status = MincCreateWriter(outputs->paths[i].c_str(), &layout, &outputs->writers[i], message);
     if (status != MincOk) {
       outputs->writers[i] = nullptr;
-      CloseFitOutputs(outputs);
-      return status;
+      Abandon(outputs);
+    } else {
+      outputs->pendingSlots[i] = PendingFileAdd(MincWriterTemp(outputs->writers[i]));
     }
   }
-  return MincOk;
+  MincQuietEnd(&quiet);
+  return status;
 }
 
 MincStatus WriteFitOutputs(FitOutputs *outputs, const double *const images[FitOutputCount],
-                           MincMessage *message) {
+                           MincMessage *note, MincMessage *message) {
+  note->text[0] = '\0';
+  MincQuiet quiet;
+  MincQuietBegin(&quiet);
   int64_t start[MincMaxDimensions] = {0};
   MincStatus status = MincOk;
   for (int32_t i = 0; i < FitOutputCount && status == MincOk; i++) {
     status = MincWriteBlock(outputs->writers[i], start, outputs->sizes, images[i], message);
   }
-  int32_t placed = 0;
-  for (; placed < FitOutputCount && status == MincOk; placed++) {
-    MincWriter *writer = outputs->writers[placed];
-    outputs->writers[placed] = nullptr;
-    status = MincFinishWriter(writer, message);
-    if (status != MincOk) break;
+  // Each file finished and synced under its temporary name first.
+  char temps[FitOutputCount][PATH_MAX];
+  for (int32_t i = 0; i < FitOutputCount; i++) temps[i][0] = '\0';
+  for (int32_t i = 0; i < FitOutputCount && status == MincOk; i++) {
+    MincWriter *writer = outputs->writers[i];
+    outputs->writers[i] = nullptr;
+    status = MincCloseWriterAside(writer, temps[i], sizeof temps[i], message);
   }
-  if (status != MincOk) {
-    // All five or none: the files already placed by this run go again.
-    for (int32_t i = 0; i < placed; i++) unlink(outputs->paths[i].c_str());
-    CloseFitOutputs(outputs);
+  if (status == MincOk) {
+    const char *from[FitOutputCount], *to[FitOutputCount];
+    for (int32_t i = 0; i < FitOutputCount; i++) {
+      from[i] = temps[i];
+      to[i] = outputs->paths[i].c_str();
+    }
+    // The commit takes the temporaries over, and drops them from the list.
+    status = FileSetCommit(outputs->prefix.c_str(), FitOutputCount, from, to, outputs->clobber, outputs->waitMs,
+                           outputs->pendingSlots, note, message);
+    for (int32_t i = 0; i < FitOutputCount; i++) outputs->pendingSlots[i] = -1;
+  } else {
+    for (int32_t i = 0; i < FitOutputCount; i++) {
+      if (temps[i][0] != '\0') unlink(temps[i]);
+    }
+    Abandon(outputs);
   }
+  MincQuietEnd(&quiet);
   return status;
 }
 
 void CloseFitOutputs(FitOutputs *outputs) {
-  for (int32_t i = 0; i < FitOutputCount; i++) {
-    MincAbandonWriter(outputs->writers[i]);
-    outputs->writers[i] = nullptr;
-  }
+  MincQuiet quiet;
+  MincQuietBegin(&quiet);
+  Abandon(outputs);
+  MincQuietEnd(&quiet);
 }

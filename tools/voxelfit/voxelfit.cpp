@@ -19,7 +19,9 @@
 #include "fit_outputs.h"
 #include "minc_header.h"
 #include "minc_history.h"
+#include "minc_library.h"
 #include "minc_volume_read.h"
+#include "pending_files.h"
 #include "process_group.h"
 #include "provenance.h"
 #include "thread_count.h"
@@ -249,9 +251,20 @@ int WriteImages(const Image &image, const ItemResults &all, FitOutputs *outputs)
   }
   const double *planes[FitOutputCount];
   for (int q = 0; q < 5; q++) planes[q] = images.data() + (size_t)q * voxels;
-  MincMessage message = {};
-  if (WriteFitOutputs(outputs, planes, &message) != MincOk) return Complain(message.text);
+  MincMessage note = {}, message = {};
+  MincStatus written = WriteFitOutputs(outputs, planes, &note, &message);
+  if (note.text[0] != '\0') Complain(note.text);
+  if (written != MincOk) return Complain(message.text);
   return ExitDone;
+}
+
+// A commit of the outputs that a kill cut short is finished or undone
+// before anything else, and said in one line.
+int RecoverOutputs(const VoxelfitOptions &o) {
+  MincMessage note = {}, message = {};
+  MincStatus recovered = RecoverFitOutputs(o.prefix, &note, &message);
+  if (note.text[0] != '\0') Complain(note.text);
+  return recovered == MincOk ? ExitDone : Complain(message.text);
 }
 
 int Run(int argc, char *argv[], const ProcessGroup *group) {
@@ -283,7 +296,8 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   p.settings.evaluationCap = o.maxEvals;
   Image image;
   int32_t status[1] = {ExitDone};
-  if (group->rank == 0) {
+  if (group->rank == 0) status[0] = RecoverOutputs(o);
+  if (group->rank == 0 && status[0] == ExitDone) {
     // Caught here, so that every process learns of it and ends.
     try {
       status[0] = Prepare(argc, argv, o, &p, &image);
@@ -333,6 +347,9 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
 int main(int argc, char *argv[]) {
   ProcessGroup group;
   StartProcessGroup(&argc, &argv, &group);
+  // Only rank 0 ever holds temporary files, but every rank may be told to stop.
+  PendingFilesCatchSignals();
+  MincProgramStart();
   int status = ExitFailed;
   try {
     status = Run(argc, argv, &group);
