@@ -16,6 +16,15 @@
 %!assert (spanmean (5, 7, [3 4 5], [1 2 1]), [NaN; NaN; NaN])
 %!assert (spanmean (zeros (0, 1), zeros (0, 1), [0 1], [1 1]), [NaN; NaN])
 
+## NaN samples: a frame that depends on one (inside it, or an end on it or
+## next to it) gets NaN; one whose ends lie on finite samples, whatever lies
+## beyond them, gets its own mean.  The issue's call used to give
+## [1.5; 4.5; NaN].
+%!assert (spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0 2 3], [2 2 1]), [NaN; NaN; 4.5])
+%!assert (spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0.5 2.5 3 -5 4.5], [3 1 1.5 6 10]),
+%!        [NaN; NaN; 4.75; 1.5; 5.75])
+%!assert (spanmean ((0:3)', [NaN; 2; 3; 4], [1 -5], [10 6]), [3; NaN])
+
 ## Frames outside the curve carry Octave's own NaN.
 %!assert (isnan (spanmean ([0; 1], [1; 1], 5, 1)))
 
