@@ -58,6 +58,9 @@
 %                           "CURVETOOLS_THREADS must be a positive whole
 %                           number (or unset)."
 %     Ctrl-C during a matrix Y (Octave)   "Interrupted."
+%     a result (frames by columns of Y) that memory cannot hold, without
+%     the usage text       "Out of memory for the result (one mean per
+%                          frame of fstart and column of Y)."
 %     rows differ           "TS and Y must have the same number of rows."
 %     fstart not a vector   "fstart must be a vector."  (also when empty)
 %     flengths not a vector "flengths must be a vector."

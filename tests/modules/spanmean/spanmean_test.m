@@ -47,6 +47,11 @@
 %!error <flengths must be a vector\.> spanmean ([0; 1; 2], [3; 8; 15], [0 1], zeros (2))
 %!error <fstart and flengths must be the same size\.> spanmean ([0; 1; 2], [3; 8; 15], [0 1 2], [1 1])
 
+## A result that no memory holds (2^16 frames by 2^31 - 1 curves of no
+## samples) is refused with the module's identifier, before Octave is asked.
+%!error id=curvetools:spanmean:outOfMemory spanmean (zeros (0, 1), zeros (0, 2^31 - 1), zeros (2^16, 1), ones (2^16, 1))
+%!error <Out of memory for the result> spanmean (zeros (0, 1), zeros (0, 2^31 - 1), zeros (2^16, 1), ones (2^16, 1))
+
 ## The rules apply in their order: the first broken one is reported.
 %!error <TS must be a column vector\.> spanmean ([0 1 2], [3 8], zeros (2), 2)
 %!error <TS and Y must have the same number of rows\.> spanmean ([0; 1; 2], [3; 8], zeros (2), 2)
