@@ -153,10 +153,9 @@ TEST(FramesWithNaNSamples, SeveralCurvesOnTheSameTimes) {
   }
 }
 
-// The cases side by side: each case's curve shifted by 16 per copy (exact,
-// so every copy's arithmetic is the case's own), the copies joined into one
-// curve, every case's frame in each copy, in ascending order.  Hundreds of
-// frames in order suit the vector stream; its bits must be the plain path's.
+// The cases side by side: their curves one after another, 16 apart, twelve
+// times over, each with its case's frame.  Some 300 frames in ascending
+// order suit the vector stream; its bits must be the plain path's.
 TEST(FramesWithNaNSamples, TheVectorStreamGivesThePlainBits) {
   const double missing = testbits::MarkedNaN();
   std::vector<double> x, y, starts, lengths;
