@@ -2,7 +2,8 @@
 // the trapezoid rule over the points
 //   (start, v(start)), (x[c], y[c]), ..., (x[L], y[L]), (stop, v(stop))
 // with v the linear lookup, x[c..L] the samples strictly inside the frame,
-// and an end dropped when its value is a NaN.  The sum is formed directly
+// and an end dropped when its value is a NaN that no NaN sample made (see
+// NaNEnd).  The sum is formed directly
 // from the curve arrays, term by term in the order the point list would give
 // it, so no copy of the points is needed and a frame may hold any number of
 // samples.
@@ -154,6 +155,30 @@ inline __attribute__((always_inline)) void PlanSamples(const double x[], int32_t
   *stopIndex = last + 1;
 }
 
+// An end inside the curve whose value on the segment that ends at sample k
+// came out NaN (1 <= k < n; q may be a NaN bound).  With a NaN sample at
+// either end of the segment the end is kept, so that the frame's mean
+// depends on it: on a sample it is that sample's value (a NaN only when the
+// sample is one; the neighbour beyond it plays no part), between the two it
+// stays the NaN.  Otherwise the NaN comes from the bound or from infinite
+// samples, and the end is dropped as one outside the curve.  Finite data
+// never come here; out of line, so that the planning stays as it was.
+struct EndValue {
+  double value;
+  bool kept;
+};
+
+__attribute__((noinline, cold)) EndValue NaNEnd(const double x[], const double y[], int32_t k,
+                                                double q, double value) {
+  EndValue end = {value, false};
+  if (std::isnan(q) || !(std::isnan(y[k - 1]) || std::isnan(y[k]))) return end;
+  end.kept = true;
+  // The lookup's segment ends at the first sample at or after q, so q lies
+  // on x[k-1] only for k = 1 (q = x[0]).
+  end.value = q == x[k - 1] ? y[k - 1] : q == x[k] ? y[k] : value;
+  return end;
+}
+
 // The rest of a plan that PlanSamples began: the ends' values, lead, tail
 // and width (the ends' lookups never move the cursor).
 inline __attribute__((always_inline)) void PlanEnds(const double x[], const double y[],
@@ -163,16 +188,21 @@ inline __attribute__((always_inline)) void PlanEnds(const double x[], const doub
   if (plan->missing) return;
   const int32_t first = plan->first, last = plan->last;
   // x[first] > start, so when x[first-1] < start the start's segment ends at first.
-  double startValue;
-  if (start < x[0]) {
-    startValue = missing;
-  } else if (first >= 1 && x[first - 1] < start) {
-    startValue = SegmentValue(x, y, first, start);
-  } else {
-    int32_t hint = first;
-    startValue = LookupFromHint(x, y, n, start, &hint, missing);
+  double startValue = missing;
+  bool keepStart = false;
+  if (!(start < x[0])) {
+    int32_t segment = first;
+    if (first >= 1 && x[first - 1] < start)
+      startValue = SegmentValue(x, y, first, start);
+    else
+      startValue = LookupFromHint(x, y, n, start, &segment, missing);
+    keepStart = !std::isnan(startValue);
+    if (!keepStart) {
+      const EndValue end = NaNEnd(x, y, segment, start, startValue);
+      keepStart = end.kept;
+      startValue = end.value;
+    }
   }
-  bool keepStart = !std::isnan(startValue);
 
   const bool beyond = stop > x[n - 1];
   double firstX, lastX;
@@ -188,6 +218,11 @@ inline __attribute__((always_inline)) void PlanEnds(const double x[], const doub
     // x[last] < stop <= x[last+1]: the stop's segment ends at last+1.
     double stopValue = beyond ? missing : SegmentValue(x, y, last + 1, stop);
     bool keepStop = !std::isnan(stopValue);
+    if (!keepStop && !beyond) {
+      const EndValue end = NaNEnd(x, y, last + 1, stop, stopValue);
+      keepStop = end.kept;
+      stopValue = end.value;
+    }
     if (keepStop) {
       plan->hasTail = true;
       plan->tail = (stop - x[last]) * (y[last] + stopValue) * 0.5;
@@ -197,9 +232,14 @@ inline __attribute__((always_inline)) void PlanEnds(const double x[], const doub
   } else {
     // Only the two ends; with both dropped the point list runs from stop
     // back to start and holds no pair.
-    int32_t hint = first;
-    double stopValue = LookupFromHint(x, y, n, stop, &hint, missing);
+    int32_t segment = first;
+    double stopValue = LookupFromHint(x, y, n, stop, &segment, missing);
     bool keepStop = !std::isnan(stopValue);
+    if (!keepStop) {
+      const EndValue end = NaNEnd(x, y, segment, stop, stopValue);
+      keepStop = end.kept;
+      stopValue = end.value;
+    }
     if (keepStart && keepStop) {
       plan->hasLead = true;
       plan->lead = (stop - start) * (startValue + stopValue) * 0.5;

@@ -7,8 +7,13 @@
 // with n < 1, whose arrays are then not read) gets missing, the caller's
 // quiet NaN.  The area is
 // bit for bit the trapezoid rule over the frame's points in order: the start,
-// every sample strictly inside the frame, the stop, less an end whose
-// interpolated value is a NaN (an end outside the curve).  There is no limit
+// every sample strictly inside the frame, the stop, less an end outside the
+// curve (or at a NaN bound, or whose value is a NaN made from infinite
+// samples).  An end's value is the linear lookup's (lookup.h), except on a
+// sample whose neighbour on the lookup's segment is a NaN: it is then that
+// sample's own value.  So a NaN sample inside a frame, or one that an end
+// interpolates from or lies on, makes the mean a NaN, and a NaN beyond an
+// end that lies on a finite sample does not.  There is no limit
 // on the number of samples in a frame.  IntAllFrames walks the samples with
 // one cursor: frames in ascending order of start cost, besides the sum over
 // each frame's own samples, one pass over the curve plus O(log n) per

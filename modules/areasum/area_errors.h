@@ -35,5 +35,7 @@ const ModuleError kAreaXNotColumn = {"curvetools:areasum:xNotColumn",
                                      "X must be a column vector if Y is a matrix."};
 const ModuleError kAreaRowMismatch = {"curvetools:areasum:rowMismatch",
                                       "X and Y must have the same number of rows."};
+const ModuleError kAreaOutOfMemory = {"curvetools:areasum:outOfMemory",
+                                      "Out of memory for the result (one area per curve of Y)."};
 
 #endif

@@ -8,6 +8,7 @@
 #include "entry_guard.h"
 #include "failure.h"
 #include "host.h"
+#include "result_matrix.h"
 #include "trapezoid.h"
 
 static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
@@ -21,11 +22,12 @@ static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray 
   const double *weight = weightArray != nullptr ? mxGetPr(weightArray) : nullptr;
 
   if (c == 0) {
-    outputs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    outputs[0] = NewResultMatrix(1, 1, kAreaOutOfMemory);
     mxGetPr(outputs[0])[0] = 0.0;
     return;
   }
-  outputs[0] = mxCreateDoubleMatrix(1, static_cast<mwSize>(c), mxREAL);
+  // Never more values than Y holds, but memory may still be short.
+  outputs[0] = NewResultMatrix(1, static_cast<size_t>(c), kAreaOutOfMemory);
   double *areas = mxGetPr(outputs[0]);
 
   if (weight == nullptr) {

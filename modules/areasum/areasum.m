@@ -34,6 +34,8 @@
 %     "X must be a real double array." (or Y, Weight): an integer, single,
 %       logical, char, complex or sparse argument is refused, not read as
 %       doubles.
+%   and, without the usage text, when memory cannot hold the result:
+%     "Out of memory for the result (one area per curve of Y)."
 %
 %   Example:
 %     x = 0:0.5:4;

@@ -35,6 +35,9 @@ const ModuleError kSpanBadThreads = {
     "curvetools:spanmean:badThreadsVariable",
     "CURVETOOLS_THREADS must be a positive whole number (or unset)."};
 const ModuleError kSpanInterrupted = {"curvetools:spanmean:interrupted", "Interrupted."};
+const ModuleError kSpanOutOfMemory = {
+    "curvetools:spanmean:outOfMemory",
+    "Out of memory for the result (one mean per frame of fstart and column of Y)."};
 const ModuleError kSpanNoNaN = {"curvetools:spanmean:badNaN", "NaN did not return a NaN."};
 
 #endif

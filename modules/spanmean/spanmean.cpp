@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "frames.h"
 #include "host.h"
+#include "result_matrix.h"
 #include "span_arguments.h"
 #include "span_batch.h"
 #include "span_errors.h"
@@ -40,8 +41,10 @@ void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
   const double missing = HostNaN();
   const int32_t threads = curves == 1 ? 1 : BatchThreads(0, kSpanBadThreads);
 
-  outputs[0] =
-      mxCreateDoubleMatrix(static_cast<mwSize>(frames), static_cast<mwSize>(curves), mxREAL);
+  // Frames by curves can pass any memory (2^31 - 1 columns of no rows are
+  // a valid Y): refused with our identifier, before the host tries.
+  outputs[0] = NewResultMatrix(static_cast<size_t>(frames), static_cast<size_t>(curves),
+                               kSpanOutOfMemory);
   if (curves == 1) {
     // With no samples every frame is outside the curve and ts and y are not read.
     IntAllFrames(n, mxGetPr(inputs[0]), mxGetPr(inputs[1]), frames, mxGetPr(inputs[2]),

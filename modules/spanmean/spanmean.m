@@ -9,6 +9,13 @@
 %   samples strictly inside it and its stop; the curve's value at an end is
 %   interpolated.
 %
+%   A NaN sample makes NaN the mean of every frame that depends on it: a
+%   frame that holds it, or whose start or stop lies on it or between it
+%   and a neighbouring sample.  An end that lies on a finite sample takes
+%   that sample's value, so a NaN beyond a frame's ends leaves its mean
+%   alone.  A frame that runs past the curve's first or last sample still
+%   gets the mean of the part the samples cover.
+%
 %   means = spanmean (ts, Y, fstart, flengths)
 %
 %   With a matrix Y of n rows, each column is one curve on the same sample
@@ -27,8 +34,9 @@
 %     means     column with one mean per frame (frames-by-curves for a
 %               matrix Y).  NaN for a frame that ends
 %               at or before ts(1) or starts at or after ts(end) (every
-%               frame, when ts and y have no rows), and for a frame of zero
-%               covered width, such as a frame of length 0.
+%               frame, when ts and y have no rows), for a frame of zero
+%               covered width, such as a frame of length 0, and for a frame
+%               that depends on a NaN sample (above).
 %
 %   Units: ts, fstart and flengths must be in one unit of time (all in
 %   minutes, say); a mean is in the unit of y.
@@ -50,6 +58,9 @@
 %                           "CURVETOOLS_THREADS must be a positive whole
 %                           number (or unset)."
 %     Ctrl-C during a matrix Y (Octave)   "Interrupted."
+%     a result (frames by columns of Y) that memory cannot hold, without
+%     the usage text       "Out of memory for the result (one mean per
+%                          frame of fstart and column of Y)."
 %     rows differ           "TS and Y must have the same number of rows."
 %     fstart not a vector   "fstart must be a vector."  (also when empty)
 %     flengths not a vector "flengths must be a vector."
@@ -59,12 +70,16 @@
 %     means = spanmean ([0; 1; 2], [3; 8; 15], [0 2], [2; 1])
 %     % gives [8.5; NaN]: the first frame covers the whole curve, the
 %     % second starts at its last sample.
+%     means = spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0 2 3], [2 2 1])
+%     % gives [NaN; NaN; 4.5]: the first two frames end or start on the
+%     % NaN sample, the third starts on the finite sample after it.
 %
 %   See also areasum, convfit, interp1.
 
 %!assert (spanmean ([0; 1; 2], [3; 8; 15], 0, 2), 8.5)
 %!assert (spanmean ([0; 1; 2], [3; 8; 15], [0 2], [2; 1]), [8.5; NaN])
 %!assert (spanmean ((0:2999)', ones (3000, 1), 0.5, 2000), 1)
+%!assert (spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0 2 3], [2 2 1]), [NaN; NaN; 4.5])
 %!error <TS must be a column vector\.> spanmean ([0 1 2], [3; 8; 15], 0, 2)
 %!error <fstart and flengths must be the same size\.> spanmean ([0; 1; 2], [3; 8; 15], [0 1 2], [1 1])
 

@@ -295,7 +295,8 @@ TEST(IntOneFrame, MatchesTheTrapezoidRuleOverThePointListBitForBit) {
 // Every path gives the plain path's bits, on frame lists that suit the
 // vector stream (ascending, back to back or with gaps) and on those that
 // make it fall back (overlapping, out of order, long frames, frames past
-// the curve's ends), with NaN and infinite values among the samples.
+// the curve's ends), with NaN and infinite values among the samples, and
+// frames whose ends lie on sample times next to NaN samples.
 TEST(IntAllFramesOnPath, EveryPathGivesThePlainBits) {
   MissingValue = MarkedNaN();
   std::mt19937_64 random(977);
@@ -312,20 +313,32 @@ TEST(IntAllFramesOnPath, EveryPathGivesThePlainBits) {
   odd[1200] = kNaN;
   odd[2500] = std::numeric_limits<double>::infinity();
   odd[2600] = -0.0;
+  // NaN samples here and there, in runs, and at both ends of the curve.
+  std::vector<double> holes = y;
+  for (int32_t k = 0; k < n; k += 23 + k % 17) holes[k] = kNaN;
+  for (int32_t k = 3000; k < 3010; ++k) holes[k] = kNaN;
+  holes[n - 1] = kNaN;
   struct Layout {
     const char *name;
     double meanSamples, gapShare, backShare;  // frame length, gaps, steps back
+    bool onSamples = false;  // frames start and stop on sample times
   };
   const Layout layouts[] = {
       {"back to back", 10, 0, 0},   {"with gaps", 10, 0.5, 0},   {"short frames", 1.5, 0.3, 0},
       {"overlapping", 10, 0, 0.5},  {"long frames", 400, 0.2, 0}, {"out of order", 8, 0.3, 0.1},
+      {"on samples", 6, 0.3, 0, true},
   };
   for (const Layout &layout : layouts) {
-    for (const std::vector<double> *values : {&y, &odd}) {
+    for (const std::vector<double> *values : {&y, &odd, &holes}) {
       std::vector<double> starts, lengths;
       double start = x[0] - 20;  // the first frames start before the curve
       while (start < x[n - 1] + 20) {
-        const double length = layout.meanSamples * 2 * unit(random);
+        double length = layout.meanSamples * 2 * unit(random);
+        if (layout.onSamples && start >= x[0] && start + length <= x[n - 1]) {
+          // The first sample at or after each end.
+          start = *std::lower_bound(x.begin(), x.end(), start);
+          length = *std::lower_bound(x.begin(), x.end(), start + length) - start;
+        }
         starts.push_back(start);
         lengths.push_back(unit(random) < 0.02 ? 0.0 : length);
         double step = length;

@@ -41,6 +41,7 @@ function status = error_identifiers (modules_dir)
     "curvetools:spanmean:yRowsNotSamples",        "spanmean ([0; 1; 2], ones (2, 3), 0, 1)"
     "curvetools:spanmean:tooManyCurves",          "spanmean (zeros (0, 1), zeros (0, 2^31), 0, 1)"
     "curvetools:spanmean:badThreadsVariable",     "with_threads_variable ('x', @() spanmean ([0; 1], ones (2, 2), 0, 1))"
+    "curvetools:spanmean:outOfMemory",            "spanmean (zeros (0, 1), zeros (0, 2^31 - 1), zeros (2^16, 1), ones (2^16, 1))"
     ## simplexfit
     "curvetools:simplexfit:wrongArgumentCount",   "simplexfit ('F')"
     "curvetools:simplexfit:notFunction",          "simplexfit (3, 1)"
@@ -118,6 +119,10 @@ function status = error_identifiers (modules_dir)
     "curvetools:mincinfo:outOfMemory",  "tests/modules/mincinfo/mincinfo_frames_test.cpp"
     "curvetools:mincread:tooLarge",     "tests/modules/mincread/mincread_slabs_test.cpp"
     "curvetools:mincread:interrupted",  "tests/modules/mincread/mincread_slabs_test.cpp"
+    ## areasum's result never holds more values than Y: only a machine
+    ## already short of memory refuses it.  The check it shares with
+    ## spanmean is tested in tests/host/result_matrix_test.cpp.
+    "curvetools:areasum:outOfMemory",   "a result refused by malloc"
   };
 
   status = 0;

@@ -23,5 +23,17 @@
 %!   setenv ("CURVETOOLS_THREADS", old);
 %! end_unwind_protect
 
+## NaN samples in some curves of a batch touch only their own frames.
+%!test
+%! y = [1 1 NaN 1; 2 2 2 2; NaN 3 3 3; 4 4 4 4; 5 5 5 NaN; 6 6 NaN 6];
+%! fstart = [0 2 3 -5 4.5 1 3.25];
+%! flengths = [2 2 1 6 10 2 0.5];
+%! expected = [NaN 2 NaN 2; NaN 4 4 NaN; 4.5 4.5 4.5 NaN; 1.5 1.5 NaN 1.5;
+%!             5.75 5.75 NaN NaN; NaN 3 3 3; 4.5 4.5 4.5 NaN];
+%! assert (spanmean ((0:5)', y, fstart, flengths), expected);
+%! for k = 1:4
+%!   assert (isequaln (spanmean ((0:5)', y(:, k), fstart, flengths), expected(:, k)));
+%! endfor
+
 %!error <Y must have one row per sample time> spanmean ([0; 1; 2], zeros (2, 3), 0, 1)
 %!error <Y must have one row per sample time> spanmean ([0; 1; 2], zeros (4, 3), 0, 1)

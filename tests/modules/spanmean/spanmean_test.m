@@ -16,6 +16,15 @@
 %!assert (spanmean (5, 7, [3 4 5], [1 2 1]), [NaN; NaN; NaN])
 %!assert (spanmean (zeros (0, 1), zeros (0, 1), [0 1], [1 1]), [NaN; NaN])
 
+## NaN samples: a frame that depends on one (inside it, or an end on it or
+## next to it) gets NaN; one whose ends lie on finite samples, whatever lies
+## beyond them, gets its own mean.  The issue's call used to give
+## [1.5; 4.5; NaN].
+%!assert (spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0 2 3], [2 2 1]), [NaN; NaN; 4.5])
+%!assert (spanmean ((0:5)', [1; 2; NaN; 4; 5; 6], [0.5 2.5 3 -5 4.5], [3 1 1.5 6 10]),
+%!        [NaN; NaN; 4.75; 1.5; 5.75])
+%!assert (spanmean ((0:3)', [NaN; 2; 3; 4], [1 -5], [10 6]), [3; NaN])
+
 ## Frames outside the curve carry Octave's own NaN.
 %!assert (isnan (spanmean ([0; 1], [1; 1], 5, 1)))
 
@@ -37,6 +46,11 @@
 %!error <fstart must be a vector\.> spanmean ([0; 1; 2], [3; 8; 15], [], [])
 %!error <flengths must be a vector\.> spanmean ([0; 1; 2], [3; 8; 15], [0 1], zeros (2))
 %!error <fstart and flengths must be the same size\.> spanmean ([0; 1; 2], [3; 8; 15], [0 1 2], [1 1])
+
+## A result that no memory holds (2^16 frames by 2^31 - 1 curves of no
+## samples) is refused with the module's identifier, before Octave is asked.
+%!error id=curvetools:spanmean:outOfMemory spanmean (zeros (0, 1), zeros (0, 2^31 - 1), zeros (2^16, 1), ones (2^16, 1))
+%!error <Out of memory for the result> spanmean (zeros (0, 1), zeros (0, 2^31 - 1), zeros (2^16, 1), ones (2^16, 1))
 
 ## The rules apply in their order: the first broken one is reported.
 %!error <TS must be a column vector\.> spanmean ([0 1 2], [3 8], zeros (2), 2)
