@@ -6,6 +6,7 @@
 
 #include <minc.h>
 
+#include "minc_close.h"
 #include "new_file.h"
 
 struct MincWriter {
@@ -285,10 +286,12 @@ MincStatus MincWriteBlock(MincWriter *writer, const int64_t start[], const int64
 }
 
 MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message) {
-  int closed = miclose(writer->file);
+  // A close that fails (a full disk) abandons the file cleanly, so that
+  // the process that called stays sound (minc_close.h).
+  bool closed = MincCloseWritten(writer->file, writer->temp);
   writer->file = -1;
   MincStatus status = MincOk;
-  if (closed < 0) {
+  if (!closed) {
     NewFileDiscard(writer->temp);
     status = MincFail(message, MincFailed, "%s: cannot finish the file", writer->path);
   } else {
@@ -300,7 +303,8 @@ MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message) {
 
 void MincAbandonWriter(MincWriter *writer) {
   if (writer == nullptr) return;
-  if (writer->file >= 0) miclose(writer->file);
+  // Closed before the name goes: the abandon finds the file by its name.
+  if (writer->file >= 0) MincCloseAbandoned(writer->file, writer->temp);
   NewFileDiscard(writer->temp);
   free(writer);
 }

@@ -66,3 +66,12 @@ void PendingFileDrop(int32_t slot) {
   Used[slot] = 0;
   BlockCaught(false, &old);
 }
+
+void PendingFileForget(const char *path) {
+  sigset_t old;
+  BlockCaught(true, &old);
+  for (int32_t s = 0; s < PendingFileSlots; s++) {
+    if (Used[s] && strcmp(Paths[s], path) == 0) Used[s] = 0;
+  }
+  BlockCaught(false, &old);
+}
