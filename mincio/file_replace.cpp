@@ -230,7 +230,10 @@ void DropCopy(ReplaceCopy *copy) {
   if (copy->path[0] != '\0') IoUnlink(copy->path);
   // Closing lets go of the copy's lock, after the unlink: a writer that
   // waited on it then finds the name gone or changed and looks again.
-  if (copy->fd >= 0) close(copy->fd);
+  if (copy->fd >= 0) {
+    flock(copy->fd, LOCK_UN);
+    close(copy->fd);
+  }
   copy->fd = -1;
   if (copy->path[0] != '\0') PendingFileDrop(copy->pending);
   copy->pending = -1;

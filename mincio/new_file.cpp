@@ -208,6 +208,7 @@ MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, Minc
   } else {
     status = clobber ? Replace(temp, target, message) : PlaceNew(temp, target, message);
   }
+  flock(fd, LOCK_UN);
   close(fd);
   return status;
 }
