@@ -13,6 +13,13 @@
 #include "commit_faults.h"
 #include "small_disk.h"
 
+// HDF5 1.10 loses a block of its own memory when it cannot create a file
+// for want of space (in H5Fcreate's clean-up, before any identifier
+// exists): not this program's, and not one it can free.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__lsan_default_suppressions() { return "leak:libhdf5\n"; }
+#endif
+
 namespace {
 
 const uint64_t kLeft[] = {0, 4096, 8192, 12288, 16384, 24576, 32768, 49152, 65536, 98304, 131072, 262144};

@@ -15,6 +15,13 @@
 #include "program_run.h"
 #include "small_disk.h"
 
+// HDF5 1.10 loses a block of its own memory when it cannot create a file
+// for want of space (in H5Fcreate's clean-up, before any identifier
+// exists): not this program's, and not one it can free.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__lsan_default_suppressions() { return "leak:libhdf5\n"; }
+#endif
+
 namespace {
 
 using ehost::Text;
