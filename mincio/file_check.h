@@ -1,7 +1,7 @@
-// What propstamp makes sure of before it lets libminc write a file: that
-// the name is the file itself, that the file is a MINC file (netCDF
-// classic or HDF5) that libminc can write, and for netCDF that it is as
-// long as its header says.  Each of these would otherwise let a write land
+// What a writer of an existing file makes sure of before it lets libminc
+// write it (file_edit.h): that the name is the file itself, that the file
+// is a MINC file (netCDF classic or HDF5) that libminc can write, and for
+// netCDF that it is as long as its header says.  Each of these would otherwise let a write land
 // elsewhere, turn a file that is not MINC into one, or pad a cut file into
 // a whole-looking one.
 //

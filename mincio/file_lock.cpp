@@ -35,14 +35,12 @@ bool NamesTheSameFile(const char *path, int fd) {
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-}  // namespace
-
-LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error) {
+LockStatus LockOpened(const char *path, int access, int32_t waitMs, int *fd, int *error) {
   *fd = -1;
   *error = 0;
   int64_t deadline = NowUs() + (waitMs > 0 ? (int64_t)waitMs * 1000 : 0);
   for (int32_t replaced = 0; replaced < MaxReplacements; replaced++) {
-    int opened = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int opened = open(path, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) {
       *error = errno;
       return LockCannotOpen;
@@ -73,6 +71,16 @@ LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *er
     close(opened);
   }
   return LockUnstable;
+}
+
+}  // namespace
+
+LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error) {
+  return LockOpened(path, O_RDWR, waitMs, fd, error);
+}
+
+LockStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error) {
+  return LockOpened(path, O_RDONLY, waitMs, fd, error);
 }
 
 void UnlockFile(int fd) {

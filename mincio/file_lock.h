@@ -27,6 +27,11 @@ enum LockStatus {
 
 LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
 
+// The same lock for a file that is about to be replaced by a rename, which
+// writes nothing into it: the file is opened for reading only, so that a
+// file one may replace but not write is locked too.
+LockStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error);
+
 // Releases the lock and closes the descriptor.
 void UnlockFile(int fd);
 

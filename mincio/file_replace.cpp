@@ -6,13 +6,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "io_steps.h"
+#include "pending_files.h"
 
 namespace {
 
-const char CopySuffix[] = ".propstamp-XXXXXX";
+const char CopySuffix[] = ".edit-XXXXXX";
+const int32_t NameAttempts = 100;
 const size_t MaxNameLength = 255;  // NAME_MAX on the usual file systems
 const size_t CopyChunk = 1 << 20;
 
@@ -45,17 +52,22 @@ bool CopyTemplate(const char *path, char result[]) {
   return written > 0 && written < PATH_MAX;
 }
 
-bool WriteAll(int fd, const char *bytes, size_t count, off_t offset) {
-  errno = 0;
-  while (count > 0) {
-    ssize_t done = pwrite(fd, bytes, count, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    count -= (size_t)done;
-    offset += done;
+// The template's X's replaced by letters and digits, as mkstemp does; the
+// create itself goes through the seam.
+void FillName(char name[]) {
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  char *x = name + strlen(name);
+  while (x > name && x[-1] == 'X') x--;
+  unsigned char noise[16];
+  size_t count = strlen(x) < sizeof noise ? strlen(x) : sizeof noise;
+  if (getrandom(noise, count, GRND_NONBLOCK) != (ssize_t)count) {
+    // Without the kernel's noise, the time and the process still make a
+    // name that O_EXCL then checks.
+    uint64_t mix = (uint64_t)getpid() * 0x9e3779b97f4a7c15ull ^ (uint64_t)clock();
+    for (size_t i = 0; i < count; i++, mix = mix * 6364136223846793005ull + 1442695040888963407ull)
+      noise[i] = (unsigned char)(mix >> 56);
   }
-  return true;
+  for (size_t i = 0; i < count; i++) x[i] = Letters[noise[i] % (sizeof Letters - 1)];
 }
 
 // length bytes of source to target, both from offset 0; copy_file_range
@@ -65,10 +77,9 @@ bool CopyBytes(int source, int target, uint64_t length, int *error) {
   off_t inAt = 0, outAt = 0;
   while ((uint64_t)inAt < length) {
     size_t want = length - (uint64_t)inAt < CopyChunk ? (size_t)(length - (uint64_t)inAt) : CopyChunk;
-    ssize_t done = copy_file_range(source, &inAt, target, &outAt, want, 0);
+    ssize_t done = IoCopyRange(source, &inAt, target, &outAt, want);
     if (done > 0) continue;
     if (done == 0) break;  // the file got shorter: caught below
-    if (errno == EINTR) continue;
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
       *error = errno;
       return false;
@@ -87,7 +98,7 @@ bool CopyBytes(int source, int target, uint64_t length, int *error) {
       bool failed = got <= 0;
       if (failed) {
         *error = got < 0 ? errno : EIO;
-      } else if (!WriteAll(target, buffer, (size_t)got, inAt)) {
+      } else if (IoWriteAll(target, buffer, (size_t)got, inAt) != 0) {
         *error = errno != 0 ? errno : EIO;
         failed = true;
       }
@@ -113,6 +124,7 @@ ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, 
   copy->path[0] = '\0';
   copy->fd = -1;
   copy->needed = copy->available = 0;
+  copy->pending = -1;
   *error = 0;
   struct stat original;
   if (fstat(sourceFd, &original) != 0) {
@@ -137,11 +149,24 @@ ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, 
       return ReplaceNoSpace;
     }
   }
-  int fd = mkostemp(name, O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno;
-    return ReplaceCannotCreate;
+  char pattern[PATH_MAX];
+  strcpy(pattern, name);
+  int fd = -1;
+  for (int32_t attempt = 0; attempt < NameAttempts && fd < 0; attempt++) {
+    strcpy(name, pattern);
+    FillName(name);
+    // On the list before it exists, so that no signal finds it unnamed.
+    copy->pending = PendingFileAdd(name);
+    fd = IoCreate(name, O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      *error = errno;
+      PendingFileDrop(copy->pending);
+      copy->pending = -1;
+      if (*error != EEXIST) return ReplaceCannotCreate;
+    }
   }
+  if (fd < 0) return ReplaceCannotCreate;
+  *error = 0;
   strcpy(copy->path, name);
   copy->fd = fd;
   if (!CopyBytes(sourceFd, fd, (uint64_t)original.st_size, error)) {
@@ -168,17 +193,22 @@ ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, 
     *error = errno;
     return ReplaceCannotKeepOwner;
   }
-  if (fsync(copy->fd) != 0) {
+  // Nobody else knows the copy's name yet, so the lock is free; held from
+  // before the rename, it makes a writer that opens the new name wait until
+  // this exchange is over, as it would have waited on the original.
+  while (flock(copy->fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (IoSync(copy->fd) != 0) {
     *error = errno;
     return ReplaceCannotSync;
   }
-  if (rename(copy->path, path) != 0) {
+  if (IoRename(copy->path, path) != 0) {
     *error = errno;
     return ReplaceCannotRename;
   }
-  close(copy->fd);
-  copy->fd = -1;
   copy->path[0] = '\0';
+  PendingFileDrop(copy->pending);
+  copy->pending = -1;
   char folder[PATH_MAX];
   const char *ignored = NULL;
   if (!SplitPath(path, folder, &ignored)) {
@@ -190,15 +220,22 @@ ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, 
     *error = errno;
     return ReplaceFolderNotSynced;
   }
-  int synced = fsync(folderFd);
+  int synced = IoSync(folderFd);
   if (synced != 0) *error = errno;
   close(folderFd);
   return synced == 0 ? ReplaceDone : ReplaceFolderNotSynced;
 }
 
 void DropCopy(ReplaceCopy *copy) {
-  if (copy->fd >= 0) close(copy->fd);
+  if (copy->path[0] != '\0') IoUnlink(copy->path);
+  // Closing lets go of the copy's lock, after the unlink: a writer that
+  // waited on it then finds the name gone or changed and looks again.
+  if (copy->fd >= 0) {
+    flock(copy->fd, LOCK_UN);
+    close(copy->fd);
+  }
   copy->fd = -1;
-  if (copy->path[0] != '\0') unlink(copy->path);
+  if (copy->path[0] != '\0') PendingFileDrop(copy->pending);
+  copy->pending = -1;
   copy->path[0] = '\0';
 }

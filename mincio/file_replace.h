@@ -2,15 +2,21 @@
 // so the same file system), the caller changes the copy, and the copy is
 // then synced and renamed over the original.  A crash or a kill at any
 // moment leaves either the original or the whole new file under the name
-// (plus, at worst, a stray copy "<name>.propstamp-XXXXXX" next to it).
+// (plus, at worst, a stray copy "<name>.edit-XXXXXX" next to it after a
+// kill -9; the fatal signals that pending_files.h catches remove it).
 //
 // The caller holds the original open as sourceFd (locked, see file_lock.h)
 // for the whole exchange, and changes the copy only through its path.
 // MakeCopyBeside copies sourceFd's bytes to a new file readable and
 // writable by the caller alone; PutCopyInPlace gives it the original's
 // owner, group and permission bits, syncs it, renames it over path and
-// syncs the folder; DropCopy removes a copy that is not wanted (any time,
-// also after a failed PutCopyInPlace).  The copy costs the time to read
+// syncs the folder, holding an exclusive lock on the copy from before the
+// rename until DropCopy, so that a writer that opens the new name meanwhile
+// waits as it would on the original; DropCopy ends the exchange: it closes
+// the copy and removes it unless it was put in place (any time, also after
+// a failed PutCopyInPlace).  The copy's name is on the pending-file list
+// from its creation until it is in place or removed.  Every file-system
+// step goes through io_steps.h.  The copy costs the time to read
 // and write the file once and, until the rename, its size in free space.
 // What the rename does not keep: other hard links to the original (they go
 // on naming the old content), ACLs and extended attributes.  Not
@@ -37,6 +43,7 @@ struct ReplaceCopy {
   int fd;               // open on the copy for reading and writing, -1 when none
   uint64_t needed;      // for ReplaceNoSpace: bytes the copy needs
   uint64_t available;   // for ReplaceNoSpace: bytes free for the caller
+  int32_t pending;      // the copy's slot on the pending-file list, -1 when none
 };
 
 // On ReplaceDone the copy exists and copy->path names it; on any other
@@ -44,13 +51,13 @@ struct ReplaceCopy {
 // where one applies.
 ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error);
 
-// Ownership and mode of sourceFd's file onto the copy, fsync, rename over
-// path, fsync of the folder.  On ReplaceDone and ReplaceFolderNotSynced the
-// copy is the file at path and copy->path is ""; otherwise the copy is
-// still there for DropCopy.
+// Ownership and mode of sourceFd's file onto the copy, lock, fsync, rename
+// over path, fsync of the folder.  On ReplaceDone and ReplaceFolderNotSynced
+// the copy is the file at path and copy->path is "" (copy->fd stays open and
+// locked until DropCopy); otherwise the copy is still there for DropCopy.
 ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error);
 
-// Closes and removes the copy, if there is one.
+// Closes the copy, if there is one, and removes it unless it is in place.
 void DropCopy(ReplaceCopy *copy);
 
 #endif

@@ -490,8 +490,8 @@ MincStatus FileSetRecover(const char *set, int32_t waitMs, MincMessage *note, Mi
 }
 
 MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps[],
-                         const char *const targets[], bool clobber, int32_t waitMs,
-                         const int32_t pendingSlots[], MincMessage *note, MincMessage *message) {
+                         const char *const targets[], bool clobber, int32_t waitMs, MincMessage *note,
+                         MincMessage *message) {
   note->text[0] = '\0';
   PendingHold held;
   PendingFilesHold(&held);
@@ -520,7 +520,9 @@ MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps
   if (status != MincOk && !stays) {
     for (int32_t i = 0; i < count; i++) unlink(temps[i]);
   }
-  for (int32_t i = 0; pendingSlots != nullptr && i < count; i++) PendingFileDrop(pendingSlots[i]);
+  // Placed, removed, or kept for the journal's next open: a signal must
+  // not remove them now.
+  for (int32_t i = 0; i < count; i++) PendingFileForget(temps[i]);
   PendingFilesRelease(&held);
   return status;
 }

@@ -20,8 +20,8 @@
 // journal, which the next open completes.  Where the file system has no
 // flock (some network shares) the set goes unlocked.
 //
-// The caught signals (pending_files.h) are held off during the commit;
-// pendingSlots (count of them, or null) are dropped before they return.
+// The caught signals (pending_files.h) are held off during the commit, and
+// the temporaries are off the list of pending files when it returns.
 // Every step goes through io_steps.h.  Calling thread only.
 //
 // *note: empty, or one line saying what an interrupted commit came to
@@ -40,8 +40,8 @@
 const int32_t FileSetMaxFiles = 16;
 
 MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps[],
-                         const char *const targets[], bool clobber, int32_t waitMs,
-                         const int32_t pendingSlots[], MincMessage *note, MincMessage *message);
+                         const char *const targets[], bool clobber, int32_t waitMs, MincMessage *note,
+                         MincMessage *message);
 
 // Only the recovery: what FileSetCommit does first.  A set whose folder
 // does not exist has nothing to recover.

@@ -63,6 +63,15 @@ int IoWriteAll(int fd, const void *bytes, size_t count, off_t offset) {
   return 0;
 }
 
+ssize_t IoCopyRange(int in, off_t *inAt, int out, off_t *outAt, size_t count) {
+  if (Hit(IoStepWrite)) return -1;
+  ssize_t done;
+  do {
+    done = copy_file_range(in, inAt, out, outAt, count, 0);
+  } while (done < 0 && errno == EINTR);
+  return done;
+}
+
 int IoSync(int fd) {
   if (Hit(IoStepSync)) return -1;
   int done;

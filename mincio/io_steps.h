@@ -20,7 +20,7 @@
 
 enum IoStep {
   IoStepCreate = 0,  // open(2) with O_CREAT
-  IoStepWrite,       // pwrite(2), each call
+  IoStepWrite,       // pwrite(2) or copy_file_range(2), each call
   IoStepSync,        // fsync(2)
   IoStepRename,      // rename(2)
   IoStepLink,        // link(2)
@@ -47,6 +47,9 @@ int IoCreate(const char *path, int flags, mode_t mode);
 // All count bytes at offset, or -1 with errno (ENOSPC for a write that
 // stops short without one).
 int IoWriteAll(int fd, const void *bytes, size_t count, off_t offset);
+// copy_file_range(2) from *inAt to *outAt, both advanced: the bytes done,
+// 0 at the source's end, or -1 with errno.
+ssize_t IoCopyRange(int in, off_t *inAt, int out, off_t *outAt, size_t count);
 int IoSync(int fd);
 int IoRename(const char *from, const char *to);
 int IoLink(const char *from, const char *to);

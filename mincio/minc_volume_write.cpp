@@ -11,6 +11,7 @@
 #include <minc.h>
 
 #include "io_steps.h"
+#include "minc_close.h"
 #include "minc_library.h"
 #include "minc_quiet.h"
 #include "new_file.h"
@@ -295,11 +296,28 @@ MincStatus MincWriteBlock(MincWriter *writer, const int64_t start[], const int64
   return MincOk;
 }
 
-MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message) {
-  int closed = miclose(writer->file);
+namespace {
+
+// The close of a finished file: a failed close abandons the file cleanly
+// (minc_close.h), and a MINC 2 close that HDF5 calls a success while its
+// error stack saw a failed write counts as failed.
+bool CloseWritten(MincWriter *writer) {
+  MincHdf5Errors errors;
+  MincHdf5ErrorsBegin(&errors);
+  bool closed = MincCloseWritten(writer->file, writer->temp);
+  int32_t failed = MincHdf5ErrorsEnd(&errors);
   writer->file = -1;
+  return closed && failed == 0;
+}
+
+}  // namespace
+
+MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message) {
+  // A close that fails (a full disk) abandons the file cleanly, so that
+  // the process that called stays sound (minc_close.h).
+  bool closed = CloseWritten(writer);
   MincStatus status = MincOk;
-  if (closed < 0) {
+  if (!closed) {
     NewFileDiscard(writer->temp);
     status = MincFail(message, MincFailed, "%s: cannot finish the file", writer->path);
   } else {
@@ -311,20 +329,17 @@ MincStatus MincFinishWriter(MincWriter *writer, MincMessage *message) {
 
 void MincAbandonWriter(MincWriter *writer) {
   if (writer == nullptr) return;
-  if (writer->file >= 0) miclose(writer->file);
+  // Closed before the name goes: the abandon finds the file by its name.
+  if (writer->file >= 0) MincCloseAbandoned(writer->file, writer->temp);
   NewFileDiscard(writer->temp);
   free(writer);
 }
 
 MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, MincMessage *message) {
   temp[0] = '\0';
-  MincHdf5Errors errors;
-  MincHdf5ErrorsBegin(&errors);
-  int closed = miclose(writer->file);
-  int32_t failed = MincHdf5ErrorsEnd(&errors);
-  writer->file = -1;
+  bool closed = CloseWritten(writer);
   MincStatus status = MincOk;
-  if (closed < 0 || failed > 0) {
+  if (!closed) {
     status = MincFail(message, MincFailed, "%s: cannot finish the file: a write failed (is the disk full?)",
                       writer->path);
   } else if (strlen(writer->temp) >= size) {
@@ -346,4 +361,3 @@ MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, Mi
   return status;
 }
 
-const char *MincWriterTemp(const MincWriter *writer) { return writer->temp; }

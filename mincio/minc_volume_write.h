@@ -60,11 +60,10 @@ void MincAbandonWriter(MincWriter *writer);
 // For a caller that puts several files in place together (file_set.h):
 // finishes the file under its temporary name, syncs it, and hands that
 // name to temp[] (size bytes) instead of placing it; the file is then the
-// caller's.  A failed write that the libraries report only on HDF5's error
+// caller's, still on the list of pending files (pending_files.h) until
+// the caller places or removes it.  A failed write that the libraries report only on HDF5's error
 // stack (a full disk) fails here too.  On failure the temporary file is
 // removed and temp[] is "".  The writer is freed either way.
 MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, MincMessage *message);
-// The temporary name a writer writes under, until it is finished.
-const char *MincWriterTemp(const MincWriter *writer);
 
 #endif

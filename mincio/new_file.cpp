@@ -4,10 +4,17 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_lock.h"
+#include "io_steps.h"
+#include "pending_files.h"
+
 namespace {
+
+int32_t LockWaitMs = 10000;
 
 // "dir/name" -> "dir/" and "name"; a plain name has folder "".
 void SplitPath(const char *path, char folder[], size_t folderSize, const char **name) {
@@ -19,6 +26,126 @@ void SplitPath(const char *path, char folder[], size_t folderSize, const char **
   *name = slash == nullptr ? path : slash + 1;
 }
 
+// What an existing entry is when it is not a regular file; null when it is one.
+const char *NotRegular(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+MincStatus RefuseNotRegular(MincMessage *message, const char *target, const char *kind) {
+  return MincFail(message, MincBadRequest, "%s: is %s, not a regular file; not replaced", target, kind);
+}
+
+void Discard(const char *temp) {
+  if (temp[0] == '\0') return;
+  IoUnlink(temp);
+  PendingFileForget(temp);
+}
+
+// The rename is on disk once its folder is.  A failure here is not
+// reported: the file is in place, and only a crash could still undo it.
+void SyncFolder(const char *target) {
+  char folder[4096];
+  const char *name = nullptr;
+  SplitPath(target, folder, sizeof folder, &name);
+  int fd = open(folder[0] == '\0' ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  IoSync(fd);
+  close(fd);
+}
+
+MincStatus Placed(const char *temp, const char *target) {
+  PendingFileForget(temp);
+  SyncFolder(target);
+  return MincOk;
+}
+
+// With clobber: the existing target locked (when there is one) across the rename.
+MincStatus Replace(const char *temp, const char *target, MincMessage *message) {
+  int lockFd = -1;
+  struct stat existing;
+  if (lstat(target, &existing) == 0) {
+    const char *kind = NotRegular(existing.st_mode);
+    if (kind != nullptr) {
+      Discard(temp);
+      return RefuseNotRegular(message, target, kind);
+    }
+    int error = 0;
+    switch (LockFileToReplace(target, LockWaitMs, &lockFd, &error)) {
+      case LockHeld:
+        if (fstat(lockFd, &existing) == 0 && NotRegular(existing.st_mode) != nullptr) {
+          UnlockFile(lockFd);
+          Discard(temp);
+          return RefuseNotRegular(message, target, NotRegular(existing.st_mode));
+        }
+        break;
+      case LockCannotOpen:
+        // Gone meanwhile, or not readable (then no writer here holds it):
+        // the rename goes ahead.  A link put in its place is refused.
+        if (error == ELOOP) {
+          Discard(temp);
+          return RefuseNotRegular(message, target, "a symbolic link");
+        }
+        if (error != ENOENT && error != EACCES && error != EPERM) {
+          Discard(temp);
+          return MincFail(message, MincFailed, "%s: cannot open it to lock it: %s; not replaced", target,
+                          strerror(error));
+        }
+        break;
+      case LockBusy:
+        Discard(temp);
+        return MincFail(message, MincFailed, "%s: in use by another program (locked) for %d s; not replaced",
+                        target, (int)(LockWaitMs / 1000));
+      case LockUnstable:
+        Discard(temp);
+        return MincFail(message, MincFailed, "%s: replaced by other programs again and again; not replaced",
+                        target);
+    }
+  }
+  MincStatus status = MincOk;
+  if (IoRename(temp, target) == 0) {
+    status = Placed(temp, target);
+  } else {
+    int error = errno;
+    Discard(temp);
+    status = MincFail(message, MincFailed, "%s: cannot put the new file in place: %s", target, strerror(error));
+  }
+  UnlockFile(lockFd);
+  return status;
+}
+
+// Without clobber: link() fails when the target exists, so the check and
+// the move are one step.
+MincStatus PlaceNew(const char *temp, const char *target, MincMessage *message) {
+  if (IoLink(temp, target) == 0) {
+    IoUnlink(temp);
+    return Placed(temp, target);
+  }
+  if (errno == EEXIST) {
+    Discard(temp);
+    return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
+  }
+  // A file system without hard links (FAT, some network shares): the
+  // check and the move become two steps.
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+    struct stat existing;
+    if (lstat(target, &existing) == 0) {
+      Discard(temp);
+      return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
+    }
+    if (IoRename(temp, target) == 0) return Placed(temp, target);
+  }
+  int error = errno;
+  Discard(temp);
+  return MincFail(message, MincFailed, "%s: cannot put the new file in place: %s", target, strerror(error));
+}
+
 }  // namespace
 
 MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t size, MincMessage *message) {
@@ -28,7 +155,8 @@ MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t si
     if (!clobber) {
       return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
     }
-    if (S_ISDIR(existing.st_mode)) return MincFail(message, MincBadRequest, "%s: is a folder", target);
+    const char *kind = NotRegular(existing.st_mode);
+    if (kind != nullptr) return RefuseNotRegular(message, target, kind);
   }
   char folder[4096];
   const char *name = nullptr;
@@ -41,13 +169,16 @@ MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t si
       temp[0] = '\0';
       return MincFail(message, MincBadRequest, "%s: the name is too long", target);
     }
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // On the list before it exists, so that no signal finds it unnamed.
+    int32_t slot = PendingFileAdd(temp);
+    int fd = IoCreate(temp, O_WRONLY | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
       return MincOk;
     }
-    if (errno != EEXIST) {
-      int error = errno;
+    int error = errno;
+    PendingFileDrop(slot);
+    if (error != EEXIST) {
       temp[0] = '\0';
       return MincFail(message, MincFailed, "%s: cannot create a file in its folder: %s", target,
                       strerror(error));
@@ -58,40 +189,30 @@ MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t si
 }
 
 MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, MincMessage *message) {
-  // The data reach the disk before the name does.
   int fd = open(temp, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
+  if (fd < 0) {
+    int error = errno;
+    Discard(temp);
+    return MincFail(message, MincFailed, "%s: cannot put the new file in place: %s", target, strerror(error));
   }
-  if (clobber) {
-    if (rename(temp, target) == 0) return MincOk;
+  // Locked before it gets the name: a writer that opens the new name then
+  // waits until this one has finished.  Nobody else knows the file yet.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // The data reach the disk before the name does.
+  MincStatus status = MincOk;
+  if (IoSync(fd) != 0) {
+    int error = errno;
+    Discard(temp);
+    status = MincFail(message, MincFailed, "%s: cannot sync the new file to disk: %s", target, strerror(error));
   } else {
-    // link() fails when the target exists: the check and the move are one step.
-    if (link(temp, target) == 0) {
-      unlink(temp);
-      return MincOk;
-    }
-    if (errno == EEXIST) {
-      unlink(temp);
-      return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
-    }
-    // A file system without hard links (FAT, some network shares): the
-    // check and the move become two steps.
-    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
-      struct stat existing;
-      if (lstat(target, &existing) == 0) {
-        unlink(temp);
-        return MincFail(message, MincExists, "%s: exists; not overwritten (ask for clobbering)", target);
-      }
-      if (rename(temp, target) == 0) return MincOk;
-    }
+    status = clobber ? Replace(temp, target, message) : PlaceNew(temp, target, message);
   }
-  int error = errno;
-  unlink(temp);
-  return MincFail(message, MincFailed, "%s: cannot put the new file in place: %s", target, strerror(error));
+  flock(fd, LOCK_UN);
+  close(fd);
+  return status;
 }
 
-void NewFileDiscard(const char *temp) {
-  if (temp[0] != '\0') unlink(temp);
-}
+void NewFileDiscard(const char *temp) { Discard(temp); }
+
+void NewFileSetLockWait(int32_t waitMs) { LockWaitMs = waitMs > 0 ? waitMs : 0; }

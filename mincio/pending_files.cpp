@@ -73,3 +73,12 @@ void PendingFilesRelease(const PendingHold *held) {
   sigset_t old = held->old;
   BlockCaught(false, &old);
 }
+
+void PendingFileForget(const char *path) {
+  sigset_t old;
+  BlockCaught(true, &old);
+  for (int32_t s = 0; s < PendingFileSlots; s++) {
+    if (Used[s] && strcmp(Paths[s], path) == 0) Used[s] = 0;
+  }
+  BlockCaught(false, &old);
+}

@@ -46,7 +46,7 @@ void TemplateGeometry(const WriteOptions *options, WriteGeometry *geometry, char
   MincHeader header = {};
   MincMessage message = {};
   MincStatus status = MincReadHeader(templateName, &header, &message);
-  if (status != MincOk) FailCallWithText(nullptr, WriteFileIdentifier(status), message.text);
+  if (status != MincOk) FailCallWithText(nullptr, WriteFileIdentifier(status, message.text), message.text);
   GeometryFromHeader(&header, geometry);
   MincFreeHeader(&header);
 }
@@ -119,7 +119,7 @@ void MincwriteEntry(int, mxArray *[], int inputCount, const mxArray *inputs[]) {
   MincMessage message = {};
   MincStatus status = WriteFile(path, &layout, values, &message);
   free(history);
-  if (status != MincOk) FailCallWithText(nullptr, WriteFileIdentifier(status), message.text);
+  if (status != MincOk) FailCallWithText(nullptr, WriteFileIdentifier(status, message.text), message.text);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Every error mincwrite raises: identifier and message.  File errors carry
 // the MINC library's one line (which names the file) under the identifier
-// that WriteFileIdentifier gives.
+// that WriteFileIdentifier gives; the library's out-of-memory lines ("<file>:
+// out of memory ...") get the module's outOfMemory, as every allocation
+// failure of the module does.
 #ifndef CURVETOOLS_WRITE_ERRORS_H
 #define CURVETOOLS_WRITE_ERRORS_H
+
+#include <string.h>
 
 #include "failure.h"
 #include "minc_status.h"
@@ -39,7 +43,8 @@ const ModuleError kWriteSizeMismatch = {
     "VOL's size does not match the template's image size (with or without its time dimension)."};
 const ModuleError kWriteOutOfMemory = {"curvetools:mincwrite:outOfMemory", "Out of memory!"};
 
-inline const char *WriteFileIdentifier(MincStatus status) {
+inline const char *WriteFileIdentifier(MincStatus status, const char *text) {
+  if (status == MincFailed && strstr(text, ": out of memory") != nullptr) return kWriteOutOfMemory.identifier;
   switch (status) {
     case MincMissing:
       return "curvetools:mincwrite:missingFile";

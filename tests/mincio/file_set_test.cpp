@@ -65,7 +65,7 @@ struct SetFixture {
       from[i] = temps[(size_t)i].c_str();
       to[i] = targets[i].c_str();
     }
-    return FileSetCommit(set.c_str(), Files, from, to, clobber, waitMs, nullptr, note, message);
+    return FileSetCommit(set.c_str(), Files, from, to, clobber, waitMs, note, message);
   }
   bool JournalThere() const { return access((set + ".journal").c_str(), F_OK) == 0; }
   std::set<std::string> Names() const { return folder.Names(); }

@@ -9,6 +9,7 @@
 
 #include <minc.h>
 
+#include "minc_close.h"
 #include "minc_quiet.h"
 #include "structure_names.h"
 
@@ -110,7 +111,9 @@ WriteResult WriteAttribute(const char *path, const AttributeRequest *request) {
   WriteResult result = WriteCannotOpen;
   if (file >= 0) {
     result = WriteOpenFile(file, request);
-    if (miclose(file) < 0 && result == WriteDone) result = WriteCannotClose;
+    // A close that fails (a full disk) must not leave HDF5 unsound: the
+    // process would crash at exit (minc_close.h).
+    if (!MincCloseWritten(file, path) && result == WriteDone) result = WriteCannotClose;
     if (result == WriteDone && !ReadsBack(path, request)) result = WriteNotReadBack;
   }
   Speak(saved);

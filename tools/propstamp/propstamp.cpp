@@ -1,29 +1,27 @@
 // propstamp: writes one attribute, a list of doubles or a text, into an
 // existing MINC file (MINC 1 or MINC 2), on a named variable or on the file
 // as a whole.  Everything about the call is checked before the file is
-// touched; the file is then locked, copied beside itself, the copy written
-// and read back, synced and renamed over the original, so that a crash, a
-// kill or a second writer can never leave half a change.
+// touched; the MINC library's edit transaction (file_edit.h) then locks
+// the file, copies it beside itself, lets the attribute be written on the
+// copy and read back, and syncs and renames the copy over the original, so
+// that a crash, a kill or a second writer can never leave half a change.
 #include "propstamp_main.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <hdf5.h>
 #include <minc.h>
 
 #include "attribute_write.h"
 #include "curvetools_version.h"
 #include "double_list.h"
 #include "escaped_text.h"
-#include "file_check.h"
-#include "file_lock.h"
-#include "file_replace.h"
+#include "file_edit.h"
+#include "pending_files.h"
 #include "propstamp_status.h"
 #include "propstamp_usage.h"
 #include "structure_names.h"
@@ -50,18 +48,6 @@ void PrintQuoted(const char *text) {
   fputc('"', stderr);
   PrintEscapedText(stderr, text);
   fputc('"', stderr);
-}
-
-int Fail(int status, const char *fileName, const char *what) {
-  StartLine(fileName);
-  fprintf(stderr, "%s\n", what);
-  return status;
-}
-
-int FailWithError(int status, const char *fileName, const char *what, int error) {
-  StartLine(fileName);
-  fprintf(stderr, "%s (%s)\n", what, strerror(error));
-  return status;
 }
 
 // The item as typed, quoted and escaped, so that the message stays on one line.
@@ -95,141 +81,36 @@ int ReadNumbers(const char *data, double **values, int32_t *count) {
   return ExitFailed;
 }
 
-// The copy being written, for the signal handler: removed when the run is
-// interrupted, so that an interrupted run leaves only the original.  Set
-// and cleared with the signals blocked.
-char PendingCopy[PATH_MAX];
-const int CleanedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
-
-void RemoveCopyAndDie(int signalNumber) {
-  if (PendingCopy[0] != '\0') unlink(PendingCopy);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void BlockSignals(bool block) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : CleanedSignals) sigaddset(&set, s);
-  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, NULL);
-}
-
-void CatchSignals() {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = RemoveCopyAndDie;
-  sigfillset(&action.sa_mask);
-  for (int s : CleanedSignals) sigaction(s, &action, NULL);
-}
-
-// Refuses, before anything is opened for writing, a name that is not the
-// file itself; one line on standard error says why.
-int CheckName(const char *fileName) {
-  struct stat named;
-  if (lstat(fileName, &named) != 0) {
-    if (errno == ENOENT) return Fail(ExitCannotOpen, fileName, "no such file");
-    return FailWithError(ExitCannotOpen, fileName, "cannot look at the file", errno);
-  }
-  if (S_ISLNK(named.st_mode)) return Fail(ExitCannotOpen, fileName, "is a symbolic link; name the file itself");
-  if (S_ISDIR(named.st_mode)) return Fail(ExitCannotOpen, fileName, "is a folder, not a MINC file");
-  if (!S_ISREG(named.st_mode)) return Fail(ExitCannotOpen, fileName, "is not a regular file");
-  return ExitDone;
-}
-
-// What the locked file is, or one line on why it is not written.
-int CheckLockedFile(const char *fileName, int fd, FileKind *kind) {
-  CutFile cut;
-  switch (CheckOpenFile(fd, &cut, kind)) {
-    case FileFit:
-      return ExitDone;
-    case FileUnopenable:
-      return FailWithError(ExitCannotOpen, fileName, "cannot read the file", errno);
-    case FileIsLink:
-      return Fail(ExitCannotOpen, fileName, "is a symbolic link; name the file itself");
-    case FileNotRegular:
-      return Fail(ExitCannotOpen, fileName, "is not a regular file");
-    case FileNotMinc:
-      return Fail(ExitCannotOpen, fileName, "not a MINC file (neither netCDF nor HDF5)");
-    case FileCompressed:
-      return Fail(ExitCannotOpen, fileName, "is compressed; uncompress it first");
-    case FileNetcdf64Data:
-      return Fail(ExitCannotOpen, fileName,
-                  "is a 64-bit data netCDF file (CDF5), which the MINC library cannot write");
-    case FileHeaderBroken:
-      return Fail(ExitCannotOpen, fileName, "the netCDF header is damaged or cut short; not written");
-    case FileCut:
-      StartLine(fileName);
-      fprintf(stderr, "the file is shorter than its header says (%llu of %llu bytes); not written\n",
-              (unsigned long long)cut.length, (unsigned long long)cut.needed);
-      return ExitCannotOpen;
-  }
-  return ExitCannotOpen;
-}
-
-int ReportLock(const char *fileName, LockStatus status, int error, int32_t waitSeconds) {
+// The exit status for a transaction that did not end with the change made.
+int ExitFor(MincEditStatus status) {
   switch (status) {
-    case LockHeld:
+    case EditDone:
       return ExitDone;
-    case LockCannotOpen:
-      if (error == ENOENT) return Fail(ExitCannotOpen, fileName, "no such file");
-      return FailWithError(ExitCannotOpen, fileName, "cannot open the file for writing", error);
-    case LockBusy:
-      StartLine(fileName);
-      fprintf(stderr, "in use by another program (locked) for %d s; not written\n", (int)waitSeconds);
+    case EditBusy:
+    case EditUnstable:
       return ExitBusy;
-    case LockUnstable:
-      return Fail(ExitBusy, fileName, "replaced by other programs again and again; not written");
-  }
-  return ExitFailed;
-}
-
-int ReportCopy(const char *fileName, ReplaceStatus status, const ReplaceCopy &copy, int error) {
-  switch (status) {
-    case ReplaceDone:
-      return ExitDone;
-    case ReplaceNoSpace:
-      StartLine(fileName);
-      fprintf(stderr, "no room for the copy it is written on (%llu bytes needed, %llu free); "
-                      "not written (--in-place needs none)\n",
-              (unsigned long long)copy.needed, (unsigned long long)copy.available);
+    case EditCannotKeepOwner:
+    case EditCannotSync:
+    case EditCannotRename:
+    case EditFolderNotSynced:
+    case EditNotSynced:
+    case EditChangeFailed:
+      return ExitFailed;
+    case EditRefused:
+      return ExitRejected;
+    default:
       return ExitCannotOpen;
-    case ReplaceCannotCreate:
-      return FailWithError(ExitCannotOpen, fileName,
-                           "cannot make the copy it is written on in its folder; not written", error);
-    case ReplaceCannotCopy:
-      return FailWithError(ExitCannotOpen, fileName, "cannot copy the file; not written", error);
-    default:
-      break;
   }
-  return FailWithError(ExitFailed, fileName, "cannot copy the file; not written", error);
 }
 
-int ReportCommit(const char *fileName, ReplaceStatus status, int error) {
-  switch (status) {
-    case ReplaceDone:
-      return ExitDone;
-    case ReplaceCannotKeepOwner:
-      return FailWithError(ExitFailed, fileName,
-                           "the new file cannot be given the old one's owner or permissions; not written "
-                           "(--in-place keeps them)",
-                           error);
-    case ReplaceCannotSync:
-      return FailWithError(ExitFailed, fileName, "cannot sync the new file to disk; not written", error);
-    case ReplaceCannotRename:
-      return FailWithError(ExitFailed, fileName, "cannot put the new file in place; not written", error);
-    case ReplaceFolderNotSynced:
-      return FailWithError(ExitFailed, fileName,
-                           "written, but the folder could not be synced: a crash may undo the change", error);
-    default:
-      break;
-  }
-  return FailWithError(ExitFailed, fileName, "cannot put the new file in place; not written", error);
+// What a write that failed after the file was opened risks: nothing, on a
+// copy; with --in-place, the file itself.
+const char *AfterFailure(bool inPlace) {
+  return inPlace ? "; written in place, the file may be left changed or damaged" : "; not written";
 }
 
 int ReportWrite(const char *fileName, WriteResult result, const AttributeRequest &request, bool inPlace) {
-  // With --in-place a failure after the open may leave a new variable behind.
   if (result == WriteDone) return ExitDone;
-  const char *after = inPlace ? "" : "; not written";
   StartLine(fileName);
   switch (result) {
     case WriteDone:
@@ -251,84 +132,67 @@ int ReportWrite(const char *fileName, WriteResult result, const AttributeRequest
             stderr);
       return ExitRejected;
     case WriteNoDefineMode:
-      fprintf(stderr, "cannot enter define mode%s\n", after);
+      fprintf(stderr, "cannot enter define mode%s\n", AfterFailure(inPlace));
       break;
     case WriteNoVariable:
       fputs("cannot find or create variable ", stderr);
       PrintQuoted(request.var);
-      fputc('\n', stderr);
+      fprintf(stderr, "%s\n", inPlace ? AfterFailure(true) : "");
       break;
     case WriteNoAttribute:
       fputs("cannot write attribute ", stderr);
       PrintQuoted(request.att);
-      fputc('\n', stderr);
+      fprintf(stderr, "%s\n", inPlace ? AfterFailure(true) : "");
       break;
     case WriteCannotClose:
-      fprintf(stderr, "cannot close the file%s\n", after);
+      fprintf(stderr, "cannot close the file%s\n", AfterFailure(inPlace));
       break;
     case WriteNotReadBack:
       fputs("attribute ", stderr);
       PrintQuoted(request.att);
-      fprintf(stderr, " does not read back as written%s\n",
-              inPlace ? " (the file was changed)" : "; not written");
+      fprintf(stderr, " does not read back as written%s\n", AfterFailure(inPlace));
       break;
   }
   return ExitFailed;
 }
 
-// The change itself, on the locked file open as lockFd.
-int WriteLockedFile(const char *fileName, int lockFd, AttributeRequest *request, const Options &options) {
-  FileKind kind = KindUnknown;
-  int status = CheckLockedFile(fileName, lockFd, &kind);
-  if (status != ExitDone) return status;
+// The request and the mode, for the transaction's two calls back.
+struct Change {
+  AttributeRequest *request;
+  bool inPlace;
+};
+
+// Before anything is written: MINC 2 keeps some names for its structure.
+int Vet(FileKind kind, void *context) {
+  AttributeRequest *request = ((Change *)context)->request;
   request->minc2 = kind == KindHdf5;
-  if (request->minc2 && IsMinc2StructureAttribute(request->var, request->att)) {
-    StartLine(fileName);
+  return request->minc2 && IsMinc2StructureAttribute(request->var, request->att) ? 1 : 0;
+}
+
+int WriteChange(const char *path, FileKind, void *context) {
+  return (int)WriteAttribute(path, ((Change *)context)->request);
+}
+
+// One line for a transaction that did not end with the change made.
+int ReportEdit(const char *fileName, MincEditStatus status, const MincEditReport &report, const Change &change,
+               int32_t waitSeconds) {
+  if (status == EditDone) return ExitDone;
+  if (status == EditChangeFailed) {
+    return ReportWrite(fileName, (WriteResult)report.result, *change.request, change.inPlace);
+  }
+  StartLine(fileName);
+  if (status == EditRefused) {
     fputs("attribute ", stderr);
-    PrintQuoted(request->att);
+    PrintQuoted(change.request->att);
     fputs(" of ", stderr);
-    PrintQuoted(request->var);
+    PrintQuoted(change.request->var);
     fputs(" is part of the MINC 2 file's structure, not a plain attribute; not written\n", stderr);
     return ExitRejected;
   }
-
-  if (options.inPlace) {
-    // The lock taken here stands in for HDF5's, which would refuse the
-    // file this process already holds.
-    setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
-    status = ReportWrite(fileName, WriteAttribute(fileName, request), *request, true);
-    if (status == ExitDone && fsync(lockFd) != 0) {
-      status = FailWithError(ExitFailed, fileName, "written, but cannot sync it to disk", errno);
-    }
-    return status;
-  }
-
-  struct stat opened;
-  if (fstat(lockFd, &opened) == 0 && opened.st_nlink > 1) {
-    StartLine(fileName);
-    fprintf(stderr, "has %llu hard links, which a new file would split; not written (--in-place keeps them)\n",
-            (unsigned long long)opened.st_nlink);
-    return ExitCannotOpen;
-  }
-  ReplaceCopy copy;
-  int error = 0;
-  BlockSignals(true);
-  ReplaceStatus made = MakeCopyBeside(fileName, lockFd, &copy, &error);
-  if (made == ReplaceDone) strcpy(PendingCopy, copy.path);
-  BlockSignals(false);
-  status = ReportCopy(fileName, made, copy, error);
-  if (status != ExitDone) return status;
-
-  status = ReportWrite(fileName, WriteAttribute(copy.path, request), *request, false);
-  BlockSignals(true);
-  if (status == ExitDone) {
-    ReplaceStatus put = PutCopyInPlace(&copy, fileName, lockFd, &error);
-    status = ReportCommit(fileName, put, error);
-  }
-  DropCopy(&copy);
-  PendingCopy[0] = '\0';
-  BlockSignals(false);
-  return status;
+  char text[512];
+  MincEditDescribe(status, &report, waitSeconds * 1000, "--in-place", text, sizeof text);
+  fprintf(stderr, "%s\n", text);
+  return ExitFor(status);
 }
 
 int Run(const char *fileName, const char *varName, const char *attName, const char *attType,
@@ -347,19 +211,12 @@ int Run(const char *fileName, const char *varName, const char *attName, const ch
     if (status != ExitDone) return status;
   }
   AttributeRequest request = {varName, attName, isDouble, values, count, data, false};
-
-  int status = CheckName(fileName);
-  int lockFd = -1;
-  if (status == ExitDone) {
-    int error = 0;
-    LockStatus locked = LockFileForWriting(fileName, options.waitSeconds * 1000, &lockFd, &error);
-    status = ReportLock(fileName, locked, error, options.waitSeconds);
-  }
-  if (status == ExitDone) status = WriteLockedFile(fileName, lockFd, &request, options);
-  // The lock is let go only now: the new file is in place and synced.
-  UnlockFile(lockFd);
+  Change change = {&request, options.inPlace};
+  MincEditOptions edit = {options.inPlace, options.waitSeconds * 1000, Vet};
+  MincEditReport report;
+  MincEditStatus status = MincEditFile(fileName, &edit, WriteChange, &change, &report);
   free(values);
-  return status;
+  return ReportEdit(fileName, status, report, change, options.waitSeconds);
 }
 
 // Reads "--wait=SECONDS"; false when the count is not a whole number in range.
@@ -387,6 +244,9 @@ int WrongCall(const char *why, const char *argument) {
 int PropstampMain(int argc, char *argv[]) {
   // netCDF errors must come back as results, neither printed nor fatal.
   ncopts = 0;
+  // Every file is closed before the program ends; HDF5's clean-up at exit
+  // could only trip over one whose close failed (minc_close.h).
+  H5dont_atexit();
   Options options = {false, DefaultWaitSeconds};
   int first = 1;
   for (; first < argc && strncmp(argv[first], "--", 2) == 0; first++) {
@@ -414,6 +274,6 @@ int PropstampMain(int argc, char *argv[]) {
     }
   }
   if (argc - first != 5) return WrongCall(NULL, NULL);
-  CatchSignals();
+  PendingFilesCatchSignals();
   return Run(argv[first], argv[first + 1], argv[first + 2], argv[first + 3], argv[first + 4], options);
 }

@@ -10,22 +10,16 @@
 
 #include "file_set.h"
 #include "minc_library.h"
-#include "pending_files.h"
+#include "new_file.h"
 
 const char *const FitOutputNames[FitOutputCount] = {"p0", "p1", "p2", "cost", "exitflag"};
 
 namespace {
 
-void Forget(FitOutputs *outputs, int32_t i) {
-  PendingFileDrop(outputs->pendingSlots[i]);
-  outputs->pendingSlots[i] = -1;
-}
-
 void Abandon(FitOutputs *outputs) {
   for (int32_t i = 0; i < FitOutputCount; i++) {
     MincAbandonWriter(outputs->writers[i]);
     outputs->writers[i] = nullptr;
-    Forget(outputs, i);
   }
 }
 
@@ -45,10 +39,7 @@ MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int3
   outputs->clobber = clobber;
   outputs->waitMs = FitOutputsWaitMs;
   for (int32_t d = 0; d < dimensionCount; d++) outputs->sizes[d] = dimensions[d].size;
-  for (int32_t i = 0; i < FitOutputCount; i++) {
-    outputs->writers[i] = nullptr;
-    outputs->pendingSlots[i] = -1;
-  }
+  for (int32_t i = 0; i < FitOutputCount; i++) outputs->writers[i] = nullptr;
   MincQuiet quiet;
   MincQuietBegin(&quiet);
   MincStatus status = MincOk;
@@ -81,8 +72,6 @@ MincStatus OpenFitOutputs(const char *prefix, int32_t format, bool clobber, int3
     if (status != MincOk) {
       outputs->writers[i] = nullptr;
       Abandon(outputs);
-    } else {
-      outputs->pendingSlots[i] = PendingFileAdd(MincWriterTemp(outputs->writers[i]));
     }
   }
   MincQuietEnd(&quiet);
@@ -113,13 +102,13 @@ MincStatus WriteFitOutputs(FitOutputs *outputs, const double *const images[FitOu
       from[i] = temps[i];
       to[i] = outputs->paths[i].c_str();
     }
-    // The commit takes the temporaries over, and drops them from the list.
+    // The commit takes the temporaries over, and takes them off the list of
+    // pending files.
     status = FileSetCommit(outputs->prefix.c_str(), FitOutputCount, from, to, outputs->clobber, outputs->waitMs,
-                           outputs->pendingSlots, note, message);
-    for (int32_t i = 0; i < FitOutputCount; i++) outputs->pendingSlots[i] = -1;
+                           note, message);
   } else {
     for (int32_t i = 0; i < FitOutputCount; i++) {
-      if (temps[i][0] != '\0') unlink(temps[i]);
+      NewFileDiscard(temps[i]);
     }
     Abandon(outputs);
   }

@@ -6,8 +6,8 @@
 // interrupted; a run calls it before anything else.  OpenFitOutputs
 // creates all five under temporary names (mincio's writer), so that an
 // unwritable folder or an existing target (without clobber) shows before
-// any fitting; on failure none is left.  The temporaries are listed for
-// removal on a fatal signal (pending_files.h).  WriteFitOutputs takes the
+// any fitting; on failure none is left.  The writer lists the temporaries
+// for removal on a fatal signal (pending_files.h).  WriteFitOutputs takes the
 // five voxel arrays (in the geometry's column-major order), writes and
 // syncs them aside and commits the set: a kill at any moment leaves the
 // old set or the new one, once the next run has recovered.
@@ -36,7 +36,6 @@ struct FitOutputs {
   std::string prefix;
   std::string paths[FitOutputCount];
   MincWriter *writers[FitOutputCount];
-  int32_t pendingSlots[FitOutputCount];
   int32_t dimensionCount;
   int64_t sizes[MincMaxDimensions];
   bool clobber;
