@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "file_check.h"
-#include "minc_quiet.h"
+#include "minc_library.h"
 
 namespace {
 
@@ -190,17 +190,6 @@ MincStatus ReadAllAttributes(int file, const char *path, MincHeader *header, Min
   return MincOk;
 }
 
-struct OpenCall {
-  const char *path;
-  int id;
-};
-
-int OpenQuietly(void *context) {
-  OpenCall *open = (OpenCall *)context;
-  open->id = miopen(open->path, NC_NOWRITE);
-  return open->id;
-}
-
 }  // namespace
 
 MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincMessage *message) {
@@ -245,9 +234,11 @@ MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincM
     }
     H5Fclose(hdf);
   }
-  OpenCall open = {path, -1};
-  MincQuietCall(OpenQuietly, &open);
-  int id = open.id;
+  // libminc's MINC 2 log ("Unable to open file") ignores its verbosity.
+  MincQuiet quiet;
+  MincQuietBegin(&quiet);
+  int id = miopen(path, NC_NOWRITE);
+  MincQuietEnd(&quiet);
   if (id < 0)
     return MincFail(message, MincNotMinc, "%s: not a MINC file (libminc cannot open it)", path);
   *file = id;

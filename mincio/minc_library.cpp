@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <hdf5.h>
+#include <minc.h>
 
 namespace {
 
@@ -19,6 +20,13 @@ herr_t CountError(hid_t, void *) {
 }  // namespace
 
 void MincProgramStart() { H5dont_atexit(); }
+
+void MincQuietLibraries() {
+  // With it off HDF5 is also quiet at exit about what a damaged file left
+  // inside it (its "infinite loop closing library" line).
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  ncopts = 0;
+}
 
 void MincHdf5ErrorsBegin(MincHdf5Errors *errors) {
   H5E_auto2_t previous = nullptr;

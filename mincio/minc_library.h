@@ -25,6 +25,14 @@
 
 void MincProgramStart();
 
+// Keeps the libraries under libminc from printing on standard error, so
+// that a failing call says one line of its own (minc_status.h): HDF5's
+// automatic error stack off, netCDF errors returned as results (ncopts =
+// 0), neither printed nor fatal.  MincOpenImageFile and MincCreateWriter
+// call it; a program that calls libminc directly calls it first.
+// Idempotent and cheap.
+void MincQuietLibraries();
+
 struct MincHdf5Errors {
   void *previous;       // the handler and its data before Begin
   void *previousData;

@@ -13,7 +13,6 @@
 #include "io_steps.h"
 #include "minc_close.h"
 #include "minc_library.h"
-#include "minc_quiet.h"
 #include "new_file.h"
 
 struct MincWriter {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "minc_quiet.h"
+#include "minc_library.h"
 
 namespace minctest {
 

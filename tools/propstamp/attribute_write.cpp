@@ -10,33 +10,10 @@
 #include <minc.h>
 
 #include "minc_close.h"
-#include "minc_quiet.h"
+#include "minc_library.h"
 #include "structure_names.h"
 
 namespace {
-
-// libminc and HDF5 print on standard error as they go (HDF5 error stacks
-// of dozens of lines, "Can't write compressed file" for any failed open);
-// standard error is pointed at /dev/null while they run.  Returns the
-// saved descriptor for Speak, or -1 when nothing was changed.
-int Hush() {
-  fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
-    if (saved >= 0) close(saved);
-    saved = -1;
-  }
-  if (null >= 0) close(null);
-  return saved;
-}
-
-void Speak(int saved) {
-  if (saved < 0) return;
-  fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-}
 
 // The variable that receives the attribute: the file as a whole for "-",
 // else an existing variable, else a new standard group variable, else a new
@@ -103,7 +80,10 @@ bool ReadsBack(const char *path, const AttributeRequest *request) {
 
 WriteResult WriteAttribute(const char *path, const AttributeRequest *request) {
   MincQuietLibraries();
-  int saved = Hush();
+  // libminc and HDF5 print on standard error as they go (HDF5 error stacks
+  // of dozens of lines, "Can't write compressed file" for any failed open).
+  MincQuiet quiet;
+  MincQuietBegin(&quiet);
   // Write mode matters beyond access: in it libminc never expands a
   // compressed file into a temporary copy, so no shell command is built
   // from the name.
@@ -116,6 +96,6 @@ WriteResult WriteAttribute(const char *path, const AttributeRequest *request) {
     if (!MincCloseWritten(file, path) && result == WriteDone) result = WriteCannotClose;
     if (result == WriteDone && !ReadsBack(path, request)) result = WriteNotReadBack;
   }
-  Speak(saved);
+  MincQuietEnd(&quiet);
   return result;
 }

@@ -13,7 +13,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <hdf5.h>
 #include <minc.h>
 
 #include "attribute_write.h"
@@ -21,6 +20,7 @@
 #include "double_list.h"
 #include "escaped_text.h"
 #include "file_edit.h"
+#include "minc_library.h"
 #include "pending_files.h"
 #include "propstamp_status.h"
 #include "propstamp_usage.h"
@@ -242,11 +242,8 @@ int WrongCall(const char *why, const char *argument) {
 }  // namespace
 
 int PropstampMain(int argc, char *argv[]) {
-  // netCDF errors must come back as results, neither printed nor fatal.
-  ncopts = 0;
-  // Every file is closed before the program ends; HDF5's clean-up at exit
-  // could only trip over one whose close failed (minc_close.h).
-  H5dont_atexit();
+  MincProgramStart();
+  MincQuietLibraries();
   Options options = {false, DefaultWaitSeconds};
   int first = 1;
   for (; first < argc && strncmp(argv[first], "--", 2) == 0; first++) {
