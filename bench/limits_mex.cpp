@@ -37,7 +37,7 @@
 #include "conv_curves.h"
 #include "conv_fit.h"
 #include "conv_model.h"
-#include "limits.h"
+#include "machine_limits.h"
 #include "simplex.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // interleaved with them, so that a ratio to a limit compares two things
 // measured under the same load.  Built for this processor's widest vectors
 // (-O3 -march=native).
-#ifndef CURVETOOLS_BENCH_LIMITS_H
-#define CURVETOOLS_BENCH_LIMITS_H
+#ifndef CURVETOOLS_BENCH_MACHINE_LIMITS_H
+#define CURVETOOLS_BENCH_MACHINE_LIMITS_H
 
 #include <stddef.h>
 #include <stdint.h>
