@@ -3,7 +3,7 @@
 // can interleave them with the timed calls.
 //
 //   rate = bench_limits ('terms', SECONDS)        terms (x*y)*h + s per second
-//                                                 in registers (limits.h), the
+//                                                 in registers (machine_limits.h), the
 //                                                 best of five stretches
 //   rate = bench_limits ('muladd', N, SECONDS)    terms per second of the
 //                                                 faster multiply-add loop
