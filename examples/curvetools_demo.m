@@ -42,9 +42,10 @@ input = 1000 * ((A(1) * t - A(2) - A(3)) .* exp (L(1) * t) ...
 p_true = [0.25 0.08 0.05];
 tissue = conv_model (p_true, t, input);
 
-%% 3. Frames of growing length (start, length in minutes), in ascending
-%% order of start as spanmean and convfit require; the frame means of the
-%% tissue curve with 0.5 % of seeded noise are the measured values.
+%% 3. Frames of growing length (start, length in minutes), one after the
+%% other as a scanner records them (in ascending order of start, the
+%% cheapest for spanmean and convfit); the frame means of the tissue curve
+%% with 0.5 % of seeded noise are the measured values.
 flengths = [repmat(1/6, 1, 6), repmat(0.5, 1, 4), ones(1, 4), repmat(2.5, 1, 4), repmat(5, 1, 8)];
 fstart = [0, cumsum(flengths(1:end-1))];
 frames = spanmean (t(:), tissue(:), fstart, flengths);
