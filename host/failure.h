@@ -7,6 +7,15 @@
 
 #include "host.h"
 
+// A module's error table (modules/<name>/<topic>_errors.h) names the
+// module once, and each entry only its reason:
+//   #define CURVETOOLS_MODULE "areasum"
+//   const ModuleError kAreaXNotVector = {CURVETOOLS_ID("xNotVector"), "X must be a vector."};
+// CURVETOOLS_ID makes "curvetools:areasum:xNotVector", one string literal
+// at compile time; the module's entry passes CURVETOOLS_MODULE to
+// RunGuarded (entry_guard.h).  One module's table per translation unit.
+#define CURVETOOLS_ID(reason) "curvetools:" CURVETOOLS_MODULE ":" reason
+
 // One entry of a module's error table.
 struct ModuleError {
   const char *identifier;

@@ -37,30 +37,24 @@ bool IsHdf5(int fd, uint64_t length) {
   return false;
 }
 
-FileVerdict CheckNetcdf(int fd, uint64_t length, CutFile *cut) {
+MincStatus CheckNetcdf(int fd, uint64_t length, CutFile *cut) {
   size_t piece = length < FirstRead ? (size_t)length : FirstRead;
   for (;;) {
     unsigned char *bytes = (unsigned char *)malloc(piece);
-    if (bytes == NULL) return FileUnopenable;
+    if (bytes == NULL) return MincUnreadable;
     uint64_t needed = 0;
-    ExtentStatus status = ReadAt(fd, bytes, piece, 0) ? NetcdfExtent(bytes, piece, &needed)
-                                                      : ExtentBroken;
+    MincStatus status = ReadAt(fd, bytes, piece, 0) ? NetcdfExtent(bytes, piece, &needed)
+                                                    : MincHeaderBroken;
     free(bytes);
-    switch (status) {
-      case ExtentOk:
-        if (needed <= length) return FileFit;
-        cut->length = length;
-        cut->needed = needed;
-        return FileCut;
-      case ExtentNotNetcdf:
-        return FileNotMinc;
-      case ExtentBroken:
-        return FileHeaderBroken;
-      case ExtentShort:
-        if (piece == length) return FileHeaderBroken;
-        piece = length - piece < piece ? (size_t)length : 2 * piece;
-        break;
+    if (status == MincOk) {
+      if (needed <= length) return MincOk;
+      cut->length = length;
+      cut->needed = needed;
+      return MincCut;
     }
+    if (status != MincHeaderShort) return status;
+    if (piece == length) return MincHeaderBroken;
+    piece = length - piece < piece ? (size_t)length : 2 * piece;
   }
 }
 
@@ -74,41 +68,41 @@ bool IsCompressed(const unsigned char magic[6], size_t count) {
 
 }  // namespace
 
-FileVerdict CheckOpenFile(int fd, CutFile *cut, FileKind *kind) {
+MincStatus CheckOpenFile(int fd, CutFile *cut, FileKind *kind) {
   cut->length = cut->needed = 0;
   *kind = KindUnknown;
   struct stat opened;
-  if (fstat(fd, &opened) != 0) return FileUnopenable;
-  if (!S_ISREG(opened.st_mode)) return FileNotRegular;
+  if (fstat(fd, &opened) != 0) return MincUnreadable;
+  if (!S_ISREG(opened.st_mode)) return MincNotRegular;
   uint64_t length = (uint64_t)opened.st_size;
   unsigned char magic[6];
   size_t count = length < sizeof magic ? (size_t)length : sizeof magic;
-  if (count == 0 || !ReadAt(fd, magic, count, 0)) return FileNotMinc;
+  if (count == 0 || !ReadAt(fd, magic, count, 0)) return MincNotMinc;
   if (count >= 4 && memcmp(magic, "CDF", 3) == 0) {
     // CDF1 and CDF2 are what libminc writes; CDF5 it cannot open for writing.
-    if (magic[3] == 5) return FileNetcdf64Data;
+    if (magic[3] == 5) return MincNetcdf64Data;
     *kind = KindNetcdf;
     return CheckNetcdf(fd, length, cut);
   }
   if (IsHdf5(fd, length)) {
     *kind = KindHdf5;
-    return FileFit;
+    return MincOk;
   }
-  return IsCompressed(magic, count) ? FileCompressed : FileNotMinc;
+  return IsCompressed(magic, count) ? MincCompressed : MincNotMinc;
 }
 
-FileVerdict CheckFileForWriting(const char *path, CutFile *cut) {
+MincStatus CheckFileForWriting(const char *path, CutFile *cut) {
   cut->length = cut->needed = 0;
   struct stat named;
-  if (lstat(path, &named) != 0) return FileUnopenable;
-  if (S_ISLNK(named.st_mode)) return FileIsLink;
-  if (!S_ISREG(named.st_mode)) return FileNotRegular;
+  if (lstat(path, &named) != 0) return MincUnreadable;
+  if (S_ISLNK(named.st_mode)) return MincIsLink;
+  if (!S_ISREG(named.st_mode)) return MincNotRegular;
   // No blocking on a file swapped for a pipe, no following a link put in
   // its place since the lstat.
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FileUnopenable;
+  if (fd < 0) return MincUnreadable;
   FileKind kind = KindUnknown;
-  FileVerdict verdict = CheckOpenFile(fd, cut, &kind);
+  MincStatus verdict = CheckOpenFile(fd, cut, &kind);
   close(fd);
   return verdict;
 }

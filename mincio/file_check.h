@@ -9,24 +9,23 @@
 // reading; its offset is not used) and prints nothing; *kind tells the
 // layout found.  CheckFileForWriting does the same on a name: lstat first
 // (a link is refused, not followed), then one descriptor opened without
-// following links.  On FileCut, *cut tells the file's length and the
+// following links.  On MincCut, *cut tells the file's length and the
 // length its header asks for.  No state; any thread.
 #ifndef CURVETOOLS_FILE_CHECK_H
 #define CURVETOOLS_FILE_CHECK_H
 
 #include <stdint.h>
 
-enum FileVerdict {
-  FileFit = 0,
-  FileUnopenable,   // missing or unreadable (CheckFileForWriting only)
-  FileIsLink,       // a symbolic link: the write would land on its target
-  FileNotRegular,   // a folder, a device, a pipe, ...
-  FileNotMinc,      // empty, or neither a netCDF classic nor an HDF5 signature
-  FileCompressed,   // gzip, bzip2, xz, zstd or compress data: uncompress it first
-  FileNetcdf64Data, // the 64-bit data netCDF layout (CDF5), which libminc cannot write
-  FileHeaderBroken, // a netCDF header that is damaged or ends in the middle
-  FileCut,          // a netCDF file shorter than its header says
-};
+#include "minc_status.h"
+
+// The statuses (minc_status.h): MincOk; MincUnreadable (missing or
+// unreadable; errno says why), MincIsLink (CheckFileForWriting only: the
+// write would land on the link's target), MincNotRegular (a folder, a
+// device, a pipe, ...), MincNotMinc (empty, or neither a netCDF classic
+// nor an HDF5 signature), MincCompressed, MincNetcdf64Data (CDF5, which
+// libminc cannot write), MincHeaderBroken (a netCDF header that is damaged
+// or ends in the middle), MincCut (a netCDF file shorter than its header
+// says).
 
 enum FileKind {
   KindUnknown = 0,
@@ -39,7 +38,7 @@ struct CutFile {
   uint64_t needed;  // bytes its header describes
 };
 
-FileVerdict CheckOpenFile(int fd, CutFile *cut, FileKind *kind);
-FileVerdict CheckFileForWriting(const char *path, CutFile *cut);
+MincStatus CheckOpenFile(int fd, CutFile *cut, FileKind *kind);
+MincStatus CheckFileForWriting(const char *path, CutFile *cut);
 
 #endif

@@ -13,116 +13,136 @@
 
 namespace {
 
+// errno's text for the messages that carry one.
+const char *Reason(int error) { return error != 0 ? strerror(error) : "unknown error"; }
+
+// How the caller names the in-place mode, for the statuses it would avoid.
+const char *InPlaceName(const MincEditOptions *options) {
+  return options->inPlaceName != nullptr ? options->inPlaceName : "in place";
+}
+
 // The name must be the file itself before anything is opened for writing.
-MincEditStatus CheckName(const char *path, MincEditReport *report) {
+MincStatus CheckName(const char *path, MincMessage *message) {
   struct stat named;
   if (lstat(path, &named) != 0) {
-    report->error = errno;
-    return errno == ENOENT ? EditMissing : EditCannotLook;
+    if (errno == ENOENT) return MincFail(message, MincMissing, "no such file");
+    return MincFail(message, MincCannotLook, "cannot look at the file (%s)", Reason(errno));
   }
-  if (S_ISLNK(named.st_mode)) return EditIsLink;
-  if (S_ISDIR(named.st_mode)) return EditIsFolder;
-  if (!S_ISREG(named.st_mode)) return EditNotRegular;
-  return EditDone;
+  if (S_ISLNK(named.st_mode)) return MincFail(message, MincIsLink, "is a symbolic link; name the file itself");
+  if (S_ISDIR(named.st_mode)) return MincFail(message, MincIsFolder, "is a folder, not a MINC file");
+  if (!S_ISREG(named.st_mode)) return MincFail(message, MincNotRegular, "is not a regular file");
+  return MincOk;
 }
 
-MincEditStatus FromLock(LockStatus status, int error, MincEditReport *report) {
+MincStatus Lock(const char *path, const MincEditOptions *options, int *lockFd, MincMessage *message) {
+  int error = 0;
+  MincStatus status = LockFileForWriting(path, options->waitMs, lockFd, &error);
   switch (status) {
-    case LockHeld:
-      return EditDone;
-    case LockCannotOpen:
-      report->error = error;
-      return error == ENOENT ? EditMissing : EditCannotOpen;
-    case LockBusy:
-      return EditBusy;
-    case LockUnstable:
-      return EditUnstable;
+    case MincOk:
+      return MincOk;
+    case MincCannotOpen:
+      if (error == ENOENT) return MincFail(message, MincMissing, "no such file");
+      return MincFail(message, status, "cannot open the file for writing (%s)", Reason(error));
+    case MincBusy:
+      return MincFail(message, status, "in use by another program (locked) for %d s; not written",
+                      (int)(options->waitMs / 1000));
+    default:
+      return MincFail(message, status, "replaced by other programs again and again; not written");
   }
-  return EditCannotOpen;
 }
 
-MincEditStatus FromCheck(FileVerdict verdict, MincEditReport *report) {
-  switch (verdict) {
-    case FileFit:
-      return EditDone;
-    case FileUnopenable:
-      report->error = errno;
-      return EditUnreadable;
-    case FileIsLink:
-      return EditIsLink;
-    case FileNotRegular:
-      return EditNotRegular;
-    case FileNotMinc:
-      return EditNotMinc;
-    case FileCompressed:
-      return EditCompressed;
-    case FileNetcdf64Data:
-      return EditNetcdf64Data;
-    case FileHeaderBroken:
-      return EditHeaderBroken;
-    case FileCut:
-      return EditCut;
-  }
-  return EditNotMinc;
-}
-
-MincEditStatus FromReplace(ReplaceStatus status, const ReplaceCopy &copy, int error, MincEditReport *report) {
-  report->error = error;
+MincStatus Check(int lockFd, FileKind *kind, MincMessage *message) {
+  CutFile cut;
+  MincStatus status = CheckOpenFile(lockFd, &cut, kind);
   switch (status) {
-    case ReplaceDone:
-      return EditDone;
-    case ReplaceNoSpace:
-      report->needed = copy.needed;
-      report->available = copy.available;
-      return EditNoSpace;
-    case ReplaceCannotCreate:
-      return EditCannotMakeCopy;
-    case ReplaceCannotCopy:
-      return EditCannotCopy;
-    case ReplaceCannotKeepOwner:
-      return EditCannotKeepOwner;
-    case ReplaceCannotSync:
-      return EditCannotSync;
-    case ReplaceCannotRename:
-      return EditCannotRename;
-    case ReplaceFolderNotSynced:
-      return EditFolderNotSynced;
+    case MincOk:
+      return MincOk;
+    case MincUnreadable:
+      return MincFail(message, status, "cannot read the file (%s)", Reason(errno));
+    case MincIsLink:
+      return MincFail(message, status, "is a symbolic link; name the file itself");
+    case MincNotRegular:
+      return MincFail(message, status, "is not a regular file");
+    case MincCompressed:
+      return MincFail(message, status, "is compressed; uncompress it first");
+    case MincNetcdf64Data:
+      return MincFail(message, status,
+                      "is a 64-bit data netCDF file (CDF5), which the MINC library cannot write");
+    case MincHeaderBroken:
+      return MincFail(message, status, "the netCDF header is damaged or cut short; not written");
+    case MincCut:
+      return MincFail(message, status, "the file is shorter than its header says (%llu of %llu bytes); not written",
+                      (unsigned long long)cut.length, (unsigned long long)cut.needed);
+    default:
+      return MincFail(message, MincNotMinc, "not a MINC file (neither netCDF nor HDF5)");
   }
-  return EditCannotRename;
 }
 
-MincEditStatus InPlace(const char *path, int lockFd, FileKind kind, MincEditChange change, void *context,
-                       MincEditReport *report) {
+// The copy's steps, each failure with its line.
+MincStatus Replaced(MincStatus status, const ReplaceCopy &copy, int error, const char *inPlaceName,
+                    MincMessage *message) {
+  const char *reason = Reason(error);
+  switch (status) {
+    case MincOk:
+      return MincOk;
+    case MincNoSpace:
+      return MincFail(message, status,
+                      "no room for the copy it is written on (%llu bytes needed, %llu free); not written (%s needs none)",
+                      (unsigned long long)copy.needed, (unsigned long long)copy.available, inPlaceName);
+    case MincCannotCreate:
+      return MincFail(message, status, "cannot make the copy it is written on in its folder; not written (%s)",
+                      reason);
+    case MincCannotCopy:
+      return MincFail(message, status, "cannot copy the file; not written (%s)", reason);
+    case MincCannotKeepOwner:
+      return MincFail(message, status,
+                      "the new file cannot be given the old one's owner or permissions; not written (%s keeps them) (%s)",
+                      inPlaceName, reason);
+    case MincCannotSync:
+      return MincFail(message, status, "cannot sync the new file to disk; not written (%s)", reason);
+    case MincFolderNotSynced:
+      return MincFail(message, status,
+                      "written, but the folder could not be synced: a crash may undo the change (%s)", reason);
+    default:
+      return MincFail(message, MincCannotRename, "cannot put the new file in place; not written (%s)", reason);
+  }
+}
+
+MincStatus ChangeFailed(MincMessage *message) {
+  return MincFail(message, MincChangeFailed, "the change failed; not written");
+}
+
+MincStatus InPlace(const char *path, int lockFd, FileKind kind, MincEditChange change, void *context, int *result,
+                   MincMessage *message) {
   // The lock taken here stands in for HDF5's, which would refuse the file
   // this process already holds.
   setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
-  report->result = change(path, kind, context);
-  if (report->result != 0) return EditChangeFailed;
+  *result = change(path, kind, context);
+  if (*result != 0) return ChangeFailed(message);
   if (IoSync(lockFd) != 0) {
-    report->error = errno;
-    return EditNotSynced;
+    return MincFail(message, MincNotSynced, "written, but cannot sync it to disk (%s)", Reason(errno));
   }
-  return EditDone;
+  return MincOk;
 }
 
-MincEditStatus OnCopy(const char *path, int lockFd, FileKind kind, MincEditChange change, void *context,
-                      MincEditReport *report) {
+MincStatus OnCopy(const char *path, int lockFd, FileKind kind, const MincEditOptions *options, MincEditChange change,
+                  void *context, int *result, MincMessage *message) {
   struct stat opened;
   if (fstat(lockFd, &opened) == 0 && opened.st_nlink > 1) {
-    report->links = (uint64_t)opened.st_nlink;
-    return EditHardLinks;
+    return MincFail(message, MincHardLinks,
+                    "has %llu hard links, which a new file would split; not written (%s keeps them)",
+                    (unsigned long long)opened.st_nlink, InPlaceName(options));
   }
   ReplaceCopy copy;
   int error = 0;
-  ReplaceStatus made = MakeCopyBeside(path, lockFd, &copy, &error);
-  MincEditStatus status = FromReplace(made, copy, error, report);
-  if (status != EditDone) return status;
-  report->result = change(copy.path, kind, context);
-  if (report->result != 0) {
-    status = EditChangeFailed;
+  MincStatus status = MakeCopyBeside(path, lockFd, &copy, &error);
+  if (status != MincOk) return Replaced(status, copy, error, InPlaceName(options), message);
+  *result = change(copy.path, kind, context);
+  if (*result != 0) {
+    status = ChangeFailed(message);
   } else {
-    ReplaceStatus put = PutCopyInPlace(&copy, path, lockFd, &error);
-    status = FromReplace(put, copy, error, report);
+    status = PutCopyInPlace(&copy, path, lockFd, &error);
+    status = Replaced(status, copy, error, InPlaceName(options), message);
   }
   // Lets go of the new file's lock too, once it is in place and synced.
   DropCopy(&copy);
@@ -131,119 +151,25 @@ MincEditStatus OnCopy(const char *path, int lockFd, FileKind kind, MincEditChang
 
 }  // namespace
 
-MincEditStatus MincEditFile(const char *path, const MincEditOptions *options, MincEditChange change,
-                            void *context, MincEditReport *report) {
-  memset(report, 0, sizeof *report);
-  MincEditStatus status = CheckName(path, report);
-  if (status != EditDone) return status;
-  int lockFd = -1, error = 0;
-  LockStatus locked = LockFileForWriting(path, options->waitMs, &lockFd, &error);
-  status = FromLock(locked, error, report);
-  if (status != EditDone) return status;
+MincStatus MincEditFile(const char *path, const MincEditOptions *options, MincEditChange change, void *context,
+                        int *result, MincMessage *message) {
+  *result = 0;
+  MincStatus status = CheckName(path, message);
+  if (status != MincOk) return status;
+  int lockFd = -1;
+  status = Lock(path, options, &lockFd, message);
+  if (status != MincOk) return status;
   FileKind kind = KindUnknown;
-  status = FromCheck(CheckOpenFile(lockFd, &report->cut, &kind), report);
-  if (status == EditDone && options->vet != nullptr) {
-    report->result = options->vet(kind, context);
-    if (report->result != 0) status = EditRefused;
+  status = Check(lockFd, &kind, message);
+  if (status == MincOk && options->vet != nullptr) {
+    *result = options->vet(kind, context);
+    if (*result != 0) status = MincFail(message, MincRefused, "refused; not written");
   }
-  if (status == EditDone) {
-    status = options->inPlace ? InPlace(path, lockFd, kind, change, context, report)
-                              : OnCopy(path, lockFd, kind, change, context, report);
+  if (status == MincOk) {
+    status = options->inPlace ? InPlace(path, lockFd, kind, change, context, result, message)
+                              : OnCopy(path, lockFd, kind, options, change, context, result, message);
   }
   // Only now: the new file is in place and synced.
   UnlockFile(lockFd);
   return status;
-}
-
-void MincEditDescribe(MincEditStatus status, const MincEditReport *report, int32_t waitMs,
-                      const char *inPlaceName, char text[], size_t size) {
-  const char *reason = report->error != 0 ? strerror(report->error) : "unknown error";
-  const unsigned long long a = report->needed, b = report->available;
-  switch (status) {
-    case EditDone:
-      snprintf(text, size, "done");
-      return;
-    case EditMissing:
-      snprintf(text, size, "no such file");
-      return;
-    case EditCannotLook:
-      snprintf(text, size, "cannot look at the file (%s)", reason);
-      return;
-    case EditIsLink:
-      snprintf(text, size, "is a symbolic link; name the file itself");
-      return;
-    case EditIsFolder:
-      snprintf(text, size, "is a folder, not a MINC file");
-      return;
-    case EditNotRegular:
-      snprintf(text, size, "is not a regular file");
-      return;
-    case EditCannotOpen:
-      snprintf(text, size, "cannot open the file for writing (%s)", reason);
-      return;
-    case EditBusy:
-      snprintf(text, size, "in use by another program (locked) for %d s; not written", (int)(waitMs / 1000));
-      return;
-    case EditUnstable:
-      snprintf(text, size, "replaced by other programs again and again; not written");
-      return;
-    case EditUnreadable:
-      snprintf(text, size, "cannot read the file (%s)", reason);
-      return;
-    case EditNotMinc:
-      snprintf(text, size, "not a MINC file (neither netCDF nor HDF5)");
-      return;
-    case EditCompressed:
-      snprintf(text, size, "is compressed; uncompress it first");
-      return;
-    case EditNetcdf64Data:
-      snprintf(text, size, "is a 64-bit data netCDF file (CDF5), which the MINC library cannot write");
-      return;
-    case EditHeaderBroken:
-      snprintf(text, size, "the netCDF header is damaged or cut short; not written");
-      return;
-    case EditCut:
-      snprintf(text, size, "the file is shorter than its header says (%llu of %llu bytes); not written",
-               (unsigned long long)report->cut.length, (unsigned long long)report->cut.needed);
-      return;
-    case EditRefused:
-      snprintf(text, size, "refused; not written");
-      return;
-    case EditHardLinks:
-      snprintf(text, size, "has %llu hard links, which a new file would split; not written (%s keeps them)",
-               (unsigned long long)report->links, inPlaceName);
-      return;
-    case EditNoSpace:
-      snprintf(text, size,
-               "no room for the copy it is written on (%llu bytes needed, %llu free); not written (%s needs none)",
-               a, b, inPlaceName);
-      return;
-    case EditCannotMakeCopy:
-      snprintf(text, size, "cannot make the copy it is written on in its folder; not written (%s)", reason);
-      return;
-    case EditCannotCopy:
-      snprintf(text, size, "cannot copy the file; not written (%s)", reason);
-      return;
-    case EditChangeFailed:
-      snprintf(text, size, "the change failed; not written");
-      return;
-    case EditCannotKeepOwner:
-      snprintf(text, size,
-               "the new file cannot be given the old one's owner or permissions; not written (%s keeps them) (%s)",
-               inPlaceName, reason);
-      return;
-    case EditCannotSync:
-      snprintf(text, size, "cannot sync the new file to disk; not written (%s)", reason);
-      return;
-    case EditCannotRename:
-      snprintf(text, size, "cannot put the new file in place; not written (%s)", reason);
-      return;
-    case EditFolderNotSynced:
-      snprintf(text, size, "written, but the folder could not be synced: a crash may undo the change (%s)", reason);
-      return;
-    case EditNotSynced:
-      snprintf(text, size, "written, but cannot sync it to disk (%s)", reason);
-      return;
-  }
-  snprintf(text, size, "failed");
 }

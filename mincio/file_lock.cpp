@@ -35,7 +35,7 @@ bool NamesTheSameFile(const char *path, int fd) {
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-LockStatus LockOpened(const char *path, int access, int32_t waitMs, int *fd, int *error) {
+MincStatus LockOpened(const char *path, int access, int32_t waitMs, int *fd, int *error) {
   *fd = -1;
   *error = 0;
   int64_t deadline = NowUs() + (waitMs > 0 ? (int64_t)waitMs * 1000 : 0);
@@ -43,7 +43,7 @@ LockStatus LockOpened(const char *path, int access, int32_t waitMs, int *fd, int
     int opened = open(path, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) {
       *error = errno;
-      return LockCannotOpen;
+      return MincCannotOpen;
     }
     // Polling rather than a blocking flock keeps the wait bounded without
     // signals; the pause grows so that a long wait costs little.
@@ -52,34 +52,34 @@ LockStatus LockOpened(const char *path, int access, int32_t waitMs, int *fd, int
       if (errno != EWOULDBLOCK && errno != EINTR) {
         *error = errno;
         close(opened);
-        return LockCannotOpen;
+        return MincCannotOpen;
       }
       int64_t left = deadline - NowUs();
       if (left <= 0) {
         close(opened);
-        return LockBusy;
+        return MincBusy;
       }
       PauseUs(pause < left ? pause : left);
       if (pause < LongestPauseUs) pause *= 2;
     }
     if (NamesTheSameFile(path, opened)) {
       *fd = opened;
-      return LockHeld;
+      return MincOk;
     }
     // Replaced (or removed) while this one waited: the lock guards a file
     // nobody will read again.
     close(opened);
   }
-  return LockUnstable;
+  return MincUnstable;
 }
 
 }  // namespace
 
-LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error) {
+MincStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error) {
   return LockOpened(path, O_RDWR, waitMs, fd, error);
 }
 
-LockStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error) {
+MincStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error) {
   return LockOpened(path, O_RDONLY, waitMs, fd, error);
 }
 

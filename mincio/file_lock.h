@@ -9,28 +9,26 @@
 // milliseconds for the lock, and then checks that path still names the
 // locked inode: a writer that replaced the file (rename) while this one
 // waited leaves the old inode behind, so the lock is dropped and taken again
-// on the new file.  On LockHeld, *fd is the locked descriptor, which the
-// caller ends with UnlockFile; on any other status nothing stays open and
-// *error holds errno for LockCannotOpen.  Not for use from several threads
-// on one path at once (flock is per open file, which they would share).
+// on the new file.  On MincOk, *fd is the locked descriptor, which the
+// caller ends with UnlockFile; on any other status nothing stays open:
+// MincCannotOpen (open(2) or flock(2) failed; *error holds errno: ENOENT,
+// EACCES, EROFS, ELOOP, ...), MincBusy (another holder kept the lock for
+// the whole wait), MincUnstable (the name kept changing to other files).
+// Not for use from several threads on one path at once (flock is per open
+// file, which they would share).
 #ifndef CURVETOOLS_FILE_LOCK_H
 #define CURVETOOLS_FILE_LOCK_H
 
 #include <stdint.h>
 
-enum LockStatus {
-  LockHeld = 0,
-  LockCannotOpen,  // open(2) failed: *error says why (ENOENT, EACCES, EROFS, ELOOP, ...)
-  LockBusy,        // another holder kept the lock for the whole wait
-  LockUnstable,    // the name kept changing to other files while waiting
-};
+#include "minc_status.h"
 
-LockStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
+MincStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
 
 // The same lock for a file that is about to be replaced by a rename, which
 // writes nothing into it: the file is opened for reading only, so that a
 // file one may replace but not write is locked too.
-LockStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error);
+MincStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *error);
 
 // Releases the lock and closes the descriptor.
 void UnlockFile(int fd);

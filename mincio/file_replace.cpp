@@ -120,7 +120,7 @@ bool CopyBytes(int source, int target, uint64_t length, int *error) {
 
 }  // namespace
 
-ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error) {
+MincStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error) {
   copy->path[0] = '\0';
   copy->fd = -1;
   copy->needed = copy->available = 0;
@@ -129,12 +129,12 @@ ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, 
   struct stat original;
   if (fstat(sourceFd, &original) != 0) {
     *error = errno;
-    return ReplaceCannotCopy;
+    return MincCannotCopy;
   }
   char name[PATH_MAX];
   if (!CopyTemplate(path, name)) {
     *error = ENAMETOOLONG;
-    return ReplaceCannotCreate;
+    return MincCannotCreate;
   }
   // Refused up front rather than after most of a large copy.
   char folder[PATH_MAX];
@@ -146,7 +146,7 @@ ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, 
     if (available < needed) {
       copy->needed = needed;
       copy->available = available;
-      return ReplaceNoSpace;
+      return MincNoSpace;
     }
   }
   char pattern[PATH_MAX];
@@ -162,36 +162,36 @@ ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, 
       *error = errno;
       PendingFileDrop(copy->pending);
       copy->pending = -1;
-      if (*error != EEXIST) return ReplaceCannotCreate;
+      if (*error != EEXIST) return MincCannotCreate;
     }
   }
-  if (fd < 0) return ReplaceCannotCreate;
+  if (fd < 0) return MincCannotCreate;
   *error = 0;
   strcpy(copy->path, name);
   copy->fd = fd;
   if (!CopyBytes(sourceFd, fd, (uint64_t)original.st_size, error)) {
     DropCopy(copy);
-    return ReplaceCannotCopy;
+    return MincCannotCopy;
   }
-  return ReplaceDone;
+  return MincOk;
 }
 
-ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error) {
+MincStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error) {
   *error = 0;
   struct stat original, made;
   if (fstat(sourceFd, &original) != 0 || fstat(copy->fd, &made) != 0) {
     *error = errno;
-    return ReplaceCannotCopy;
+    return MincCannotCopy;
   }
   // Owner first: chown clears the set-user-ID and set-group-ID bits.
   if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
       fchown(copy->fd, original.st_uid, original.st_gid) != 0) {
     *error = errno;
-    return ReplaceCannotKeepOwner;
+    return MincCannotKeepOwner;
   }
   if (fchmod(copy->fd, original.st_mode & 07777) != 0) {
     *error = errno;
-    return ReplaceCannotKeepOwner;
+    return MincCannotKeepOwner;
   }
   // Nobody else knows the copy's name yet, so the lock is free; held from
   // before the rename, it makes a writer that opens the new name wait until
@@ -200,11 +200,11 @@ ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, 
   }
   if (IoSync(copy->fd) != 0) {
     *error = errno;
-    return ReplaceCannotSync;
+    return MincCannotSync;
   }
   if (IoRename(copy->path, path) != 0) {
     *error = errno;
-    return ReplaceCannotRename;
+    return MincCannotRename;
   }
   copy->path[0] = '\0';
   PendingFileDrop(copy->pending);
@@ -213,17 +213,17 @@ ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, 
   const char *ignored = NULL;
   if (!SplitPath(path, folder, &ignored)) {
     *error = ENAMETOOLONG;
-    return ReplaceFolderNotSynced;
+    return MincFolderNotSynced;
   }
   int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) {
     *error = errno;
-    return ReplaceFolderNotSynced;
+    return MincFolderNotSynced;
   }
   int synced = IoSync(folderFd);
   if (synced != 0) *error = errno;
   close(folderFd);
-  return synced == 0 ? ReplaceDone : ReplaceFolderNotSynced;
+  return synced == 0 ? MincOk : MincFolderNotSynced;
 }
 
 void DropCopy(ReplaceCopy *copy) {

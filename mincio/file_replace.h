@@ -27,35 +27,33 @@
 #include <limits.h>
 #include <stdint.h>
 
-enum ReplaceStatus {
-  ReplaceDone = 0,
-  ReplaceNoSpace,          // the folder's file system has less free space than the file's size
-  ReplaceCannotCreate,     // no new file in the folder (*error: EACCES, EROFS, ENAMETOOLONG, ...)
-  ReplaceCannotCopy,       // reading the original or writing the copy failed
-  ReplaceCannotKeepOwner,  // the copy cannot be given the original's owner or group
-  ReplaceCannotSync,       // fsync of the copy failed: nothing was renamed
-  ReplaceCannotRename,     // rename failed: the original is in place, unchanged
-  ReplaceFolderNotSynced,  // renamed, but the folder's fsync failed: a crash may undo it
-};
+#include "minc_status.h"
 
 struct ReplaceCopy {
   char path[PATH_MAX];  // the copy's name; "" when there is none
   int fd;               // open on the copy for reading and writing, -1 when none
-  uint64_t needed;      // for ReplaceNoSpace: bytes the copy needs
-  uint64_t available;   // for ReplaceNoSpace: bytes free for the caller
+  uint64_t needed;      // for MincNoSpace: bytes the copy needs
+  uint64_t available;   // for MincNoSpace: bytes free for the caller
   int32_t pending;      // the copy's slot on the pending-file list, -1 when none
 };
 
-// On ReplaceDone the copy exists and copy->path names it; on any other
-// status there is no copy (nothing is left behind) and *error holds errno
-// where one applies.
-ReplaceStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error);
+// On MincOk the copy exists and copy->path names it; on any other status
+// there is no copy (nothing is left behind) and *error holds errno where
+// one applies: MincNoSpace (the folder's file system has less free space
+// than the file's size), MincCannotCreate (no new file in the folder:
+// EACCES, EROFS, ENAMETOOLONG, ...), MincCannotCopy (reading the original
+// or writing the copy failed).
+MincStatus MakeCopyBeside(const char *path, int sourceFd, ReplaceCopy *copy, int *error);
 
 // Ownership and mode of sourceFd's file onto the copy, lock, fsync, rename
-// over path, fsync of the folder.  On ReplaceDone and ReplaceFolderNotSynced
-// the copy is the file at path and copy->path is "" (copy->fd stays open and
-// locked until DropCopy); otherwise the copy is still there for DropCopy.
-ReplaceStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error);
+// over path, fsync of the folder.  On MincOk and MincFolderNotSynced (the
+// rename is made, but a crash may undo it) the copy is the file at path and
+// copy->path is "" (copy->fd stays open and locked until DropCopy);
+// otherwise the copy is still there for DropCopy: MincCannotCopy,
+// MincCannotKeepOwner (the copy cannot be given the original's owner or
+// group), MincCannotSync (nothing was renamed), MincCannotRename (the
+// original is in place, unchanged).
+MincStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int *error);
 
 // Closes the copy, if there is one, and removes it unless it is in place.
 void DropCopy(ReplaceCopy *copy);

@@ -119,7 +119,7 @@ MincStatus LockFolder(const char *set, Place *place, int32_t waitMs, bool *missi
     int64_t left = deadline - NowUs();
     if (left <= 0) {
       close(fd);
-      return MincFail(message, MincFailed, "%s: another program is writing the set; waited %.1f s", set,
+      return MincFail(message, MincBusy, "%s: another program is writing the set; waited %.1f s", set,
                       (double)waitMs / 1000);
     }
     int64_t us = pause < left ? pause : left;
@@ -292,7 +292,7 @@ ApplyEnd Apply(const Place &place, const Journal &journal, const int locks[], in
     bool ownLock = false;
     if (at != 0 && lock < 0) {
       int error = 0;
-      if (LockFileForWriting(target, waitMs, &lock, &error) != LockHeld) {
+      if (LockFileForWriting(target, waitMs, &lock, &error) != MincOk) {
         MincFail(message, MincFailed, "%s: another program holds it; waited %.1f s", target,
                  (double)waitMs / 1000);
         if (replaced) return ApplyStuck;
@@ -433,13 +433,13 @@ MincStatus CommitLocked(const Place &place, const char *set, int32_t count, cons
       }
       if (existing != 0) {
         int error = 0;
-        LockStatus locked = LockFileForWriting(targets[i], waitMs, &locks[at], &error);
-        if (locked != LockHeld) {
+        MincStatus locked = LockFileForWriting(targets[i], waitMs, &locks[at], &error);
+        if (locked != MincOk) {
           locks[at] = -1;
-          if (locked == LockCannotOpen) {
-            return MincFail(message, MincFailed, "%s: cannot open it to lock it: %s", targets[i], strerror(error));
+          if (locked == MincCannotOpen) {
+            return MincFail(message, locked, "%s: cannot open it to lock it: %s", targets[i], strerror(error));
           }
-          return MincFail(message, MincFailed, "%s: another program holds it; waited %.1f s", targets[i],
+          return MincFail(message, locked, "%s: another program holds it; waited %.1f s", targets[i],
                           (double)waitMs / 1000);
         }
       }

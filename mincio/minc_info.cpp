@@ -205,18 +205,18 @@ MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincM
   // shell, and netCDF reads a cut file as a whole one with zeros for data.
   CutFile cut;
   FileKind kind = KindUnknown;
-  FileVerdict verdict = CheckOpenFile(fd, &cut, &kind);
+  MincStatus verdict = CheckOpenFile(fd, &cut, &kind);
   close(fd);
   switch (verdict) {
-    case FileFit:
+    case MincOk:
       break;
-    case FileCompressed:
+    case MincCompressed:
       return MincFail(message, MincNotMinc, "%s: not a MINC file (compressed: uncompress it first)",
                       path);
-    case FileHeaderBroken:
+    case MincHeaderBroken:
       return MincFail(message, MincNotMinc, "%s: not a MINC file (its netCDF header is damaged)",
                       path);
-    case FileCut:
+    case MincCut:
       return MincFail(message, MincNotMinc,
                       "%s: not a whole MINC file (%llu bytes, its header needs %llu)", path,
                       (unsigned long long)cut.length, (unsigned long long)cut.needed);

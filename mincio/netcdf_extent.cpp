@@ -109,11 +109,11 @@ void SkipAttributes(Reader *r, bool cdf5) {
 
 }  // namespace
 
-ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent) {
+MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent) {
   *extent = 0;
-  if (size < 4 || bytes[0] != 'C' || bytes[1] != 'D' || bytes[2] != 'F') return ExtentNotNetcdf;
+  if (size < 4 || bytes[0] != 'C' || bytes[1] != 'D' || bytes[2] != 'F') return MincNotMinc;
   int version = bytes[3];
-  if (version != 1 && version != 2 && version != 5) return ExtentNotNetcdf;
+  if (version != 1 && version != 2 && version != 5) return MincNotMinc;
   bool cdf5 = version == 5;
   Reader r = {bytes, size, 4, cdf5 ? 8 : 4, version == 1 ? 4 : 8, false, false};
 
@@ -123,10 +123,10 @@ ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *ext
   // Dimension lengths are kept to size each variable; the header is at
   // most the file's size, which bounds how many there can be.
   uint64_t dimensionCount = ReadListHeader(&r, TagDimension);
-  if (r.failed) return r.ranOut ? ExtentShort : ExtentBroken;
-  if (dimensionCount > size / 8) return ExtentShort;
+  if (r.failed) return r.ranOut ? MincHeaderShort : MincHeaderBroken;
+  if (dimensionCount > size / 8) return MincHeaderShort;
   uint64_t *lengths = (uint64_t *)calloc(dimensionCount + 1, sizeof(uint64_t));
-  if (lengths == NULL) return ExtentBroken;
+  if (lengths == NULL) return MincHeaderBroken;
   for (uint64_t i = 0; i < dimensionCount && !r.failed; i++) {
     SkipName(&r);
     lengths[i] = ReadCount(&r);
@@ -181,7 +181,7 @@ ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *ext
     if (recordsEnd > end) end = recordsEnd;
   }
   free(lengths);
-  if (r.failed) return r.ranOut ? ExtentShort : ExtentBroken;
+  if (r.failed) return r.ranOut ? MincHeaderShort : MincHeaderBroken;
   *extent = end;
-  return ExtentOk;
+  return MincOk;
 }

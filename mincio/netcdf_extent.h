@@ -5,25 +5,21 @@
 //
 // NetcdfExtent reads the header at the start of bytes[0 .. size-1] (any
 // buffer; nothing past size is read) in the classic (CDF1), 64-bit offset
-// (CDF2) or 64-bit data (CDF5) layout.  On ExtentOk, *extent is the lowest
-// file length that holds every variable's data.  ExtentNotNetcdf: the bytes
-// do not start with a netCDF classic signature.  ExtentShort: the header
+// (CDF2) or 64-bit data (CDF5) layout.  On MincOk, *extent is the lowest
+// file length that holds every variable's data.  MincNotMinc: the bytes do
+// not start with a netCDF classic signature.  MincHeaderShort: the header
 // goes on past size (read more of the file, or the file was cut inside its
-// header).  ExtentBroken: the header says something impossible (an unknown
-// type or tag, a dimension id that does not exist, a size beyond 64 bits).
+// header).  MincHeaderBroken: the header says something impossible (an
+// unknown type or tag, a dimension id that does not exist, a size beyond 64
+// bits).  No state; any thread.
 #ifndef CURVETOOLS_NETCDF_EXTENT_H
 #define CURVETOOLS_NETCDF_EXTENT_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-enum ExtentStatus {
-  ExtentOk = 0,
-  ExtentNotNetcdf,
-  ExtentShort,
-  ExtentBroken,
-};
+#include "minc_status.h"
 
-ExtentStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent);
+MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent);
 
 #endif

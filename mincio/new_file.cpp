@@ -77,35 +77,32 @@ MincStatus Replace(const char *temp, const char *target, MincMessage *message) {
       return RefuseNotRegular(message, target, kind);
     }
     int error = 0;
-    switch (LockFileToReplace(target, LockWaitMs, &lockFd, &error)) {
-      case LockHeld:
-        if (fstat(lockFd, &existing) == 0 && NotRegular(existing.st_mode) != nullptr) {
-          UnlockFile(lockFd);
-          Discard(temp);
-          return RefuseNotRegular(message, target, NotRegular(existing.st_mode));
-        }
-        break;
-      case LockCannotOpen:
-        // Gone meanwhile, or not readable (then no writer here holds it):
-        // the rename goes ahead.  A link put in its place is refused.
-        if (error == ELOOP) {
-          Discard(temp);
-          return RefuseNotRegular(message, target, "a symbolic link");
-        }
-        if (error != ENOENT && error != EACCES && error != EPERM) {
-          Discard(temp);
-          return MincFail(message, MincFailed, "%s: cannot open it to lock it: %s; not replaced", target,
-                          strerror(error));
-        }
-        break;
-      case LockBusy:
+    MincStatus locked = LockFileToReplace(target, LockWaitMs, &lockFd, &error);
+    if (locked == MincOk) {
+      if (fstat(lockFd, &existing) == 0 && NotRegular(existing.st_mode) != nullptr) {
+        UnlockFile(lockFd);
         Discard(temp);
-        return MincFail(message, MincFailed, "%s: in use by another program (locked) for %d s; not replaced",
-                        target, (int)(LockWaitMs / 1000));
-      case LockUnstable:
+        return RefuseNotRegular(message, target, NotRegular(existing.st_mode));
+      }
+    } else if (locked == MincCannotOpen) {
+      // Gone meanwhile, or not readable (then no writer here holds it):
+      // the rename goes ahead.  A link put in its place is refused.
+      if (error == ELOOP) {
         Discard(temp);
-        return MincFail(message, MincFailed, "%s: replaced by other programs again and again; not replaced",
-                        target);
+        return RefuseNotRegular(message, target, "a symbolic link");
+      }
+      if (error != ENOENT && error != EACCES && error != EPERM) {
+        Discard(temp);
+        return MincFail(message, MincCannotOpen, "%s: cannot open it to lock it: %s; not replaced", target,
+                        strerror(error));
+      }
+    } else if (locked == MincBusy) {
+      Discard(temp);
+      return MincFail(message, MincBusy, "%s: in use by another program (locked) for %d s; not replaced", target,
+                      (int)(LockWaitMs / 1000));
+    } else {
+      Discard(temp);
+      return MincFail(message, locked, "%s: replaced by other programs again and again; not replaced", target);
     }
   }
   MincStatus status = MincOk;

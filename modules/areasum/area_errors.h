@@ -4,38 +4,39 @@
 
 #include "failure.h"
 
-const ModuleError kAreaArgumentCount = {"curvetools:areasum:wrongArgumentCount",
+// The module's name, once: every identifier below and the entry guard's.
+#define CURVETOOLS_MODULE "areasum"
+
+const ModuleError kAreaArgumentCount = {CURVETOOLS_ID("wrongArgumentCount"),
                                         "Incorrect number of input arguments!"};
-const ModuleError kAreaXNotDouble = {"curvetools:areasum:xNotRealDouble",
+const ModuleError kAreaXNotDouble = {CURVETOOLS_ID("xNotRealDouble"),
                                      "X must be a real double array."};
-const ModuleError kAreaYNotDouble = {"curvetools:areasum:yNotRealDouble",
+const ModuleError kAreaYNotDouble = {CURVETOOLS_ID("yNotRealDouble"),
                                      "Y must be a real double array."};
-const ModuleError kAreaWeightNotDouble = {"curvetools:areasum:weightNotRealDouble",
+const ModuleError kAreaWeightNotDouble = {CURVETOOLS_ID("weightNotRealDouble"),
                                           "Weight must be a real double array."};
 // An array of more than two dimensions would be read as its first two
 // (ones (2, 2, 2) as 2-by-4).
 const ModuleError kAreaNotTwoDimensional[3] = {
-    {"curvetools:areasum:xNotTwoDimensional", "X must not have more than two dimensions."},
-    {"curvetools:areasum:yNotTwoDimensional", "Y must not have more than two dimensions."},
-    {"curvetools:areasum:weightNotTwoDimensional",
-     "Weight must not have more than two dimensions."},
+    {CURVETOOLS_ID("xNotTwoDimensional"), "X must not have more than two dimensions."},
+    {CURVETOOLS_ID("yNotTwoDimensional"), "Y must not have more than two dimensions."},
+    {CURVETOOLS_ID("weightNotTwoDimensional"), "Weight must not have more than two dimensions."},
 };
-const ModuleError kAreaXNotVector = {"curvetools:areasum:xNotVector", "X must be a vector."};
-const ModuleError kAreaLengthMismatch = {"curvetools:areasum:lengthMismatch",
+const ModuleError kAreaXNotVector = {CURVETOOLS_ID("xNotVector"), "X must be a vector."};
+const ModuleError kAreaLengthMismatch = {CURVETOOLS_ID("lengthMismatch"),
                                          "X and Y must be vectors of the same length."};
-const ModuleError kAreaWeightValues = {"curvetools:areasum:weightLength",
+const ModuleError kAreaWeightValues = {CURVETOOLS_ID("weightLength"),
                                        "Weight must hold one value for each sample."};
 const ModuleError kAreaXRowsYColumns = {
-    "curvetools:areasum:xRowsYColumns",
+    CURVETOOLS_ID("xRowsYColumns"),
     "Number of X rows must equal number of Y columns\n if a weight was given."};
 const ModuleError kAreaYColumnsWeightRows = {
-    "curvetools:areasum:yColumnsWeightRows",
-    "Number of Y columns must equal number of Weight rows."};
-const ModuleError kAreaXNotColumn = {"curvetools:areasum:xNotColumn",
+    CURVETOOLS_ID("yColumnsWeightRows"), "Number of Y columns must equal number of Weight rows."};
+const ModuleError kAreaXNotColumn = {CURVETOOLS_ID("xNotColumn"),
                                      "X must be a column vector if Y is a matrix."};
-const ModuleError kAreaRowMismatch = {"curvetools:areasum:rowMismatch",
+const ModuleError kAreaRowMismatch = {CURVETOOLS_ID("rowMismatch"),
                                       "X and Y must have the same number of rows."};
-const ModuleError kAreaOutOfMemory = {"curvetools:areasum:outOfMemory",
+const ModuleError kAreaOutOfMemory = {CURVETOOLS_ID("outOfMemory"),
                                       "Out of memory for the result (one area per curve of Y)."};
 
 #endif

@@ -44,5 +44,5 @@ static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray 
 }
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("areasum", AreasumEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, AreasumEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -6,24 +6,27 @@
 #include "failure.h"
 #include "minc_status.h"
 
-const ModuleError kInfoInputCount = {"curvetools:mincinfo:wrongArgumentCount",
+// The module's name, once: every identifier below and the entry guard's.
+#define CURVETOOLS_MODULE "mincinfo"
+
+const ModuleError kInfoInputCount = {CURVETOOLS_ID("wrongArgumentCount"),
                                      "Incorrect number of arguments."};
-const ModuleError kInfoFileName = {"curvetools:mincinfo:fileName",
+const ModuleError kInfoFileName = {CURVETOOLS_ID("fileName"),
                                    "FILE must be a file name (one row of characters)."};
 
 // The identifier for a failure of the MINC library.
 inline const char *InfoFileIdentifier(MincStatus status) {
   switch (status) {
     case MincMissing:
-      return "curvetools:mincinfo:missingFile";
+      return CURVETOOLS_ID("missingFile");
     case MincNotMinc:
-      return "curvetools:mincinfo:notMinc";
+      return CURVETOOLS_ID("notMinc");
     case MincBadRequest:
-      return "curvetools:mincinfo:unsupported";
+      return CURVETOOLS_ID("unsupported");
     case MincNoMemory:
-      return "curvetools:mincinfo:outOfMemory";
+      return CURVETOOLS_ID("outOfMemory");
     default:
-      return "curvetools:mincinfo:readFailed";
+      return CURVETOOLS_ID("readFailed");
   }
 }
 

@@ -33,5 +33,5 @@ void MincinfoEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("mincinfo", MincinfoEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, MincinfoEntry, outputCount, outputs, inputCount, inputs);
 }

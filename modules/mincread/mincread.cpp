@@ -127,5 +127,5 @@ void MincreadEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("mincread", MincreadEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, MincreadEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -7,48 +7,51 @@
 #include "failure.h"
 #include "minc_status.h"
 
-const ModuleError kReadInputCount = {"curvetools:mincread:wrongArgumentCount",
+// The module's name, once: every identifier below and the entry guard's.
+#define CURVETOOLS_MODULE "mincread"
+
+const ModuleError kReadInputCount = {CURVETOOLS_ID("wrongArgumentCount"),
                                      "Incorrect number of arguments."};
 const ModuleError kReadFileName = {
-    "curvetools:mincread:fileName",
+    CURVETOOLS_ID("fileName"),
     "FILE must be a file name (one row of characters) or an info struct with a Filename."};
-const ModuleError kReadOptionPairs = {"curvetools:mincread:optionPairs",
+const ModuleError kReadOptionPairs = {CURVETOOLS_ID("optionPairs"),
                                       "Options must come in name, value pairs."};
 const ModuleError kReadUnknownOption = {
-    "curvetools:mincread:unknownOption",
+    CURVETOOLS_ID("unknownOption"),
     "Unknown option: the options are 'Frames', 'Start' and 'Count'."};
 const ModuleError kReadBadFrames = {
-    "curvetools:mincread:badFrames",
+    CURVETOOLS_ID("badFrames"),
     "'Frames' must be a real double vector of whole frame numbers from 1."};
 const ModuleError kReadBadBlock = {
-    "curvetools:mincread:badBlock",
+    CURVETOOLS_ID("badBlock"),
     "'Start' and 'Count' must be real double vectors of whole numbers, one for each dimension."};
-const ModuleError kReadFramesAndBlock = {"curvetools:mincread:framesAndBlock",
+const ModuleError kReadFramesAndBlock = {CURVETOOLS_ID("framesAndBlock"),
                                          "'Frames' cannot be given with 'Start' or 'Count'."};
-const ModuleError kReadNoTime = {"curvetools:mincread:noTime",
+const ModuleError kReadNoTime = {CURVETOOLS_ID("noTime"),
                                  "'Frames' needs an image with a time dimension."};
-const ModuleError kReadFrameOutside = {"curvetools:mincread:frameOutside",
+const ModuleError kReadFrameOutside = {CURVETOOLS_ID("frameOutside"),
                                        "'Frames' names a frame that the image does not have."};
-const ModuleError kReadBlockOutside = {"curvetools:mincread:blockOutside",
+const ModuleError kReadBlockOutside = {CURVETOOLS_ID("blockOutside"),
                                        "'Start' and 'Count' reach outside the image."};
-const ModuleError kReadOutOfMemory = {"curvetools:mincread:outOfMemory", "Out of memory!"};
-const ModuleError kReadInterrupted = {"curvetools:mincread:interrupted",
+const ModuleError kReadOutOfMemory = {CURVETOOLS_ID("outOfMemory"), "Out of memory!"};
+const ModuleError kReadInterrupted = {CURVETOOLS_ID("interrupted"),
                                       "Interrupted (Ctrl-C): no result."};
 // Its message is made with the file name and the size asked for.
-const ModuleError kReadTooLarge = {"curvetools:mincread:tooLarge", ""};
+const ModuleError kReadTooLarge = {CURVETOOLS_ID("tooLarge"), ""};
 
 inline const char *ReadFileIdentifier(MincStatus status) {
   switch (status) {
     case MincMissing:
-      return "curvetools:mincread:missingFile";
+      return CURVETOOLS_ID("missingFile");
     case MincNotMinc:
-      return "curvetools:mincread:notMinc";
+      return CURVETOOLS_ID("notMinc");
     case MincBadRequest:
-      return "curvetools:mincread:unsupported";
+      return CURVETOOLS_ID("unsupported");
     case MincNoMemory:
-      return "curvetools:mincread:outOfMemory";
+      return CURVETOOLS_ID("outOfMemory");
     default:
-      return "curvetools:mincread:readFailed";
+      return CURVETOOLS_ID("readFailed");
   }
 }
 

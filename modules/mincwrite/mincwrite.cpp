@@ -125,5 +125,5 @@ void MincwriteEntry(int, mxArray *[], int inputCount, const mxArray *inputs[]) {
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("mincwrite", MincwriteEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, MincwriteEntry, outputCount, outputs, inputCount, inputs);
 }

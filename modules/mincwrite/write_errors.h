@@ -11,51 +11,55 @@
 #include "failure.h"
 #include "minc_status.h"
 
-const ModuleError kWriteInputCount = {"curvetools:mincwrite:wrongArgumentCount",
+// The module's name, once: every identifier below and the entry guard's.
+#define CURVETOOLS_MODULE "mincwrite"
+
+const ModuleError kWriteInputCount = {CURVETOOLS_ID("wrongArgumentCount"),
                                       "Incorrect number of arguments."};
-const ModuleError kWriteFileName = {"curvetools:mincwrite:fileName",
+const ModuleError kWriteFileName = {CURVETOOLS_ID("fileName"),
                                     "FILE must be a file name (one row of characters)."};
-const ModuleError kWriteVolume = {"curvetools:mincwrite:volumeClass",
+const ModuleError kWriteVolume = {CURVETOOLS_ID("volumeClass"),
                                   "VOL must be a real double or single array."};
-const ModuleError kWriteOptionPairs = {"curvetools:mincwrite:optionPairs",
+const ModuleError kWriteOptionPairs = {CURVETOOLS_ID("optionPairs"),
                                        "Options must come in name, value pairs."};
 const ModuleError kWriteUnknownOption = {
-    "curvetools:mincwrite:unknownOption",
+    CURVETOOLS_ID("unknownOption"),
     "Unknown option: the options are 'Like', 'Format', 'DataType' and 'Clobber'."};
 const ModuleError kWriteNoTemplate = {
-    "curvetools:mincwrite:noTemplate",
+    CURVETOOLS_ID("noTemplate"),
     "The geometry must come from an info struct or from 'Like', template (and only one of them)."};
-const ModuleError kWriteBadTemplate = {"curvetools:mincwrite:badTemplate",
+const ModuleError kWriteBadTemplate = {CURVETOOLS_ID("badTemplate"),
                                        "'Like' must be a file name or an info struct."};
 const ModuleError kWriteBadInfo = {
-    "curvetools:mincwrite:badInfo",
+    CURVETOOLS_ID("badInfo"),
     "INFO must hold DimensionNames (a cell of names), Starts and Steps (one number for each), "
     "and if given ImageSize, DirectionCosines (3 rows), FrameStarts, FrameLengths (one for each "
     "frame) and History (text)."};
-const ModuleError kWriteBadFormat = {"curvetools:mincwrite:badFormat",
+const ModuleError kWriteBadFormat = {CURVETOOLS_ID("badFormat"),
                                      "'Format' must be 'MINC1' or 'MINC2'."};
-const ModuleError kWriteBadDataType = {"curvetools:mincwrite:badDataType",
+const ModuleError kWriteBadDataType = {CURVETOOLS_ID("badDataType"),
                                        "'DataType' must be 'double', 'float' or 'short'."};
-const ModuleError kWriteBadClobber = {"curvetools:mincwrite:badClobber",
+const ModuleError kWriteBadClobber = {CURVETOOLS_ID("badClobber"),
                                       "'Clobber' must be true or false."};
 const ModuleError kWriteSizeMismatch = {
-    "curvetools:mincwrite:sizeMismatch",
+    CURVETOOLS_ID("sizeMismatch"),
     "VOL's size does not match the template's image size (with or without its time dimension)."};
-const ModuleError kWriteOutOfMemory = {"curvetools:mincwrite:outOfMemory", "Out of memory!"};
+const ModuleError kWriteOutOfMemory = {CURVETOOLS_ID("outOfMemory"), "Out of memory!"};
 
 inline const char *WriteFileIdentifier(MincStatus status, const char *text) {
-  if (status == MincFailed && strstr(text, ": out of memory") != nullptr) return kWriteOutOfMemory.identifier;
+  if (status == MincFailed && strstr(text, ": out of memory") != nullptr)
+    return kWriteOutOfMemory.identifier;
   switch (status) {
     case MincMissing:
-      return "curvetools:mincwrite:missingFile";
+      return CURVETOOLS_ID("missingFile");
     case MincNotMinc:
-      return "curvetools:mincwrite:notMinc";
+      return CURVETOOLS_ID("notMinc");
     case MincBadRequest:
-      return "curvetools:mincwrite:badRequest";
+      return CURVETOOLS_ID("badRequest");
     case MincExists:
-      return "curvetools:mincwrite:fileExists";
+      return CURVETOOLS_ID("fileExists");
     default:
-      return "curvetools:mincwrite:writeFailed";
+      return CURVETOOLS_ID("writeFailed");
   }
 }
 

@@ -68,5 +68,5 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("simplexfit", SimplexfitEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, SimplexfitEntry, outputCount, outputs, inputCount, inputs);
 }

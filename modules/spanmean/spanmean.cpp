@@ -64,5 +64,5 @@ void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("spanmean", SpanmeanEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, SpanmeanEntry, outputCount, outputs, inputCount, inputs);
 }

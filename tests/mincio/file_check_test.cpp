@@ -59,17 +59,17 @@ TEST(FileCheck, RecordVariables) {
 
         // The walk itself, on every layout.
         uint64_t extent = 0;
-        ASSERT_EQ(NetcdfExtent((const unsigned char *)bytes.data(), bytes.size(), &extent), ExtentOk) << label;
+        ASSERT_EQ(NetcdfExtent((const unsigned char *)bytes.data(), bytes.size(), &extent), MincOk) << label;
         EXPECT_GT(extent, shorter.size()) << label;
         EXPECT_LE(extent, bytes.size()) << label;
 
         // The check: libminc cannot write CDF5, so it never gets that far.
         CutFile cut;
-        FileVerdict whole = *kind == '5' ? FileNetcdf64Data : FileFit;
+        MincStatus whole = *kind == '5' ? MincNetcdf64Data : MincOk;
         EXPECT_EQ(CheckFileForWriting(folder.Path("r.nc").c_str(), &cut), whole) << label;
         scratch::WriteBytes(folder.Path("r.nc"), shorter);
         if (*kind == '5') continue;
-        EXPECT_EQ(CheckFileForWriting(folder.Path("r.nc").c_str(), &cut), FileCut) << label;
+        EXPECT_EQ(CheckFileForWriting(folder.Path("r.nc").c_str(), &cut), MincCut) << label;
         EXPECT_EQ(cut.length, shorter.size()) << label;
         EXPECT_EQ(cut.needed, extent) << label;
       }
@@ -79,16 +79,16 @@ TEST(FileCheck, RecordVariables) {
 
 TEST(FileCheck, WhatIsNotAWritableMincFile) {
   const std::string hdf5 = std::string("\x89HDF\r\n\x1a\n", 8) + std::string(600, '\0');
-  const std::vector<std::pair<std::string, FileVerdict>> table = {
-      {"", FileNotMinc},
-      {"CD", FileNotMinc},
-      {"weight 71.5\n", FileNotMinc},
-      {std::string("CDF\x03", 4) + std::string(40, '\0'), FileNotMinc},
-      {std::string("\x1f\x8b\x08\0\0\0\0\0", 8), FileCompressed},
-      {"BZh91AY&SY", FileCompressed},
-      {std::string("\xfd" "7zXZ\0\0", 7), FileCompressed},
-      {std::string("\x28\xb5\x2f\xfd\0\0", 6), FileCompressed},
-      {std::string(512, 'u') + hdf5, FileFit},  // HDF5 after a user block
+  const std::vector<std::pair<std::string, MincStatus>> table = {
+      {"", MincNotMinc},
+      {"CD", MincNotMinc},
+      {"weight 71.5\n", MincNotMinc},
+      {std::string("CDF\x03", 4) + std::string(40, '\0'), MincNotMinc},
+      {std::string("\x1f\x8b\x08\0\0\0\0\0", 8), MincCompressed},
+      {"BZh91AY&SY", MincCompressed},
+      {std::string("\xfd" "7zXZ\0\0", 7), MincCompressed},
+      {std::string("\x28\xb5\x2f\xfd\0\0", 6), MincCompressed},
+      {std::string(512, 'u') + hdf5, MincOk},  // HDF5 after a user block
   };
   for (const auto &[bytes, verdict] : table) {
     Folder folder;
@@ -98,17 +98,17 @@ TEST(FileCheck, WhatIsNotAWritableMincFile) {
   }
   Folder folder;
   CutFile cut;
-  EXPECT_EQ(CheckFileForWriting(folder.Path("none").c_str(), &cut), FileUnopenable);
-  EXPECT_EQ(CheckFileForWriting(folder.path().c_str(), &cut), FileNotRegular);
+  EXPECT_EQ(CheckFileForWriting(folder.Path("none").c_str(), &cut), MincUnreadable);
+  EXPECT_EQ(CheckFileForWriting(folder.path().c_str(), &cut), MincNotRegular);
   std::filesystem::create_symlink("none", folder.Path("link"));
-  EXPECT_EQ(CheckFileForWriting(folder.Path("link").c_str(), &cut), FileIsLink);
+  EXPECT_EQ(CheckFileForWriting(folder.Path("link").c_str(), &cut), MincIsLink);
 
   // On a descriptor: the kind of file found.
   scratch::WriteBytes(folder.Path("h5"), hdf5);
   int fd = open(folder.Path("h5").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   FileKind kind = KindUnknown;
-  EXPECT_EQ(CheckOpenFile(fd, &cut, &kind), FileFit);
+  EXPECT_EQ(CheckOpenFile(fd, &cut, &kind), MincOk);
   EXPECT_EQ(kind, KindHdf5);
   close(fd);
 }

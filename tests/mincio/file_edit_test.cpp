@@ -24,10 +24,12 @@ using commitfaults::Ending;
 const int32_t kFormats[] = {MincFormat1, MincFormat2};
 char kNew[] = "new";
 
-MincEditStatus Edit(const std::string &path, bool inPlace, char *note = kNew) {
-  MincEditOptions options = {inPlace, 5000, nullptr};
-  MincEditReport report;
-  return MincEditFile(path.c_str(), &options, commitfaults::WriteNote, note, &report);
+MincStatus Edit(const std::string &path, bool inPlace, char *note = kNew, MincMessage *message = nullptr) {
+  MincEditOptions options = {inPlace, 5000, nullptr, "the in-place mode"};
+  int result = 0;
+  MincMessage ignored = {};
+  return MincEditFile(path.c_str(), &options, commitfaults::WriteNote, note, &result,
+                      message != nullptr ? message : &ignored);
 }
 
 struct StepFailure {
@@ -35,21 +37,21 @@ struct StepFailure {
   int32_t call;
   int error;
   bool inPlace;
-  MincEditStatus expected;
+  MincStatus expected;
 };
 
 TEST(FileEdit, AFailedStepLeavesTheFileAsItWas) {
   const StepFailure table[] = {
-      {IoStepCreate, 1, ENOSPC, false, EditCannotMakeCopy},
-      {IoStepWrite, 1, ENOSPC, false, EditCannotCopy},
-      {IoStepWrite, 1, EIO, false, EditCannotCopy},
-      {IoStepSync, 1, EIO, false, EditCannotSync},
-      {IoStepRename, 1, EIO, false, EditCannotRename},
-      {IoStepRename, 1, EXDEV, false, EditCannotRename},
+      {IoStepCreate, 1, ENOSPC, false, MincCannotCreate},
+      {IoStepWrite, 1, ENOSPC, false, MincCannotCopy},
+      {IoStepWrite, 1, EIO, false, MincCannotCopy},
+      {IoStepSync, 1, EIO, false, MincCannotSync},
+      {IoStepRename, 1, EIO, false, MincCannotRename},
+      {IoStepRename, 1, EXDEV, false, MincCannotRename},
       // The folder's sync comes after the rename: the change is made, and
       // the status says a crash may undo it.
-      {IoStepSync, 2, EIO, false, EditFolderNotSynced},
-      {IoStepSync, 1, EIO, true, EditNotSynced},
+      {IoStepSync, 2, EIO, false, MincFolderNotSynced},
+      {IoStepSync, 1, EIO, true, MincNotSynced},
   };
   for (int32_t format : kFormats) {
     for (const StepFailure &c : table) {
@@ -62,10 +64,11 @@ TEST(FileEdit, AFailedStepLeavesTheFileAsItWas) {
       std::string before = scratch::Bytes(path);
       IoFault fault = {c.step, c.call, c.error, nullptr, nullptr};
       IoSetFault(&fault);
-      MincEditStatus status = Edit(path, c.inPlace);
+      MincMessage message = {};
+      MincStatus status = Edit(path, c.inPlace, kNew, &message);
       IoSetFault(nullptr);
       EXPECT_EQ(status, c.expected) << label;
-      bool made = c.expected == EditFolderNotSynced || c.expected == EditNotSynced;
+      bool made = c.expected == MincFolderNotSynced || c.expected == MincNotSynced;
       if (made) {
         EXPECT_EQ(commitfaults::Note(path), "new") << label;
       } else {
@@ -73,11 +76,8 @@ TEST(FileEdit, AFailedStepLeavesTheFileAsItWas) {
       }
       EXPECT_EQ(commitfaults::FirstVoxel(path), 1) << label;
       EXPECT_EQ(folder.Names(), std::set<std::string>{"f.mnc"}) << label;
-      MincEditReport report = {};
-      report.error = c.error;
-      char text[512];
-      MincEditDescribe(status, &report, 5000, "the in-place mode", text, sizeof text);
-      EXPECT_NE(std::string(text).find(strerror(c.error)), std::string::npos) << label << ": " << text;
+      std::string text = message.text;
+      EXPECT_NE(text.find(strerror(c.error)), std::string::npos) << label << ": " << text;
     }
   }
 }
@@ -102,7 +102,7 @@ TEST(FileEdit, AKillAtEachStepLeavesTheOldOrTheWholeNewFile) {
             int number = signal;
             IoFault fault = {step, call, 0, Raise, &number};
             IoSetFault(&fault);
-            return Edit(path, false) == EditDone ? 0 : 1;
+            return Edit(path, false) == MincOk ? 0 : 1;
           });
           Ending ending = commitfaults::Reap(child);
           if (ending.exited) {
@@ -199,11 +199,11 @@ TEST(FileEdit, AWriterThatComesDuringTheCommitWaitsAndWins) {
           competitor.work = [&] { return CompetingImage(path, format); };
           IoFault fault = {step, call, error, Compete, &competitor};
           IoSetFault(&fault);
-          MincEditStatus status = Edit(path, false);
+          MincStatus status = Edit(path, false);
           IoSetFault(nullptr);
           Finish(&competitor);
           if (competitor.waiting < 0 && !competitor.ranFirst) {
-            EXPECT_EQ(status, EditDone) << label << ": step not reached";
+            EXPECT_EQ(status, MincOk) << label << ": step not reached";
             continue;
           }
           EXPECT_FALSE(competitor.ranFirst) << label << ": the edit did not hold the lock";
@@ -234,7 +234,7 @@ TEST(FileEdit, AnEditThatComesDuringAWritersCommitWaitsForIt) {
         ASSERT_NO_FATAL_FAILURE(commitfaults::WriteImage(path, format, 1));
         Competitor competitor;
         competitor.path = path;
-        competitor.work = [&] { return Edit(path, false, kLate) == EditDone ? 0 : 1; };
+        competitor.work = [&] { return Edit(path, false, kLate) == MincOk ? 0 : 1; };
         IoFault fault = {step, call, 0, Compete, &competitor};
         IoSetFault(&fault);
         int written = CompetingImage(path, format);
@@ -269,17 +269,18 @@ TEST(FileEdit, ALockHeldForTheWholeWaitIsReportedAsInUse) {
   std::vector<double> values(120, 2.0);
   int64_t start[4] = {0}, count[4] = {4, 3, 2, 5};
   ASSERT_EQ(MincWriteBlock(writer, start, count, values.data(), &message), MincOk);
-  EXPECT_EQ(MincFinishWriter(writer, &message), MincFailed);
+  EXPECT_EQ(MincFinishWriter(writer, &message), MincBusy);
   NewFileSetLockWait(10000);
   EXPECT_EQ(std::string(message.text), path + ": in use by another program (locked) for 0 s; not replaced");
   EXPECT_EQ(scratch::Bytes(path), before);
   EXPECT_EQ(folder.Names(), std::set<std::string>{"f.mnc"});
   close(holder);
-  MincEditOptions options = {false, 0, nullptr};
-  MincEditReport report;
+  MincEditOptions options = {false, 0, nullptr, nullptr};
+  int result = 0;
   holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  EXPECT_EQ(MincEditFile(path.c_str(), &options, commitfaults::WriteNote, kNew, &report), EditBusy);
+  EXPECT_EQ(MincEditFile(path.c_str(), &options, commitfaults::WriteNote, kNew, &result, &message), MincBusy);
+  EXPECT_EQ(std::string(message.text), "in use by another program (locked) for 0 s; not written");
   close(holder);
   EXPECT_EQ(scratch::Bytes(path), before);
 }

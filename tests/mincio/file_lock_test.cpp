@@ -45,12 +45,12 @@ TEST(FileLock, BusyForTheWholeWait) {
   int holder = HoldLock(path);
   int fd = -1, error = 0;
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(LockFileForWriting(path.c_str(), 200, &fd, &error), LockBusy);
+  EXPECT_EQ(LockFileForWriting(path.c_str(), 200, &fd, &error), MincBusy);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_EQ(fd, -1);
-  EXPECT_EQ(LockFileForWriting(path.c_str(), 0, &fd, &error), LockBusy);
+  EXPECT_EQ(LockFileForWriting(path.c_str(), 0, &fd, &error), MincBusy);
   close(holder);
-  ASSERT_EQ(LockFileForWriting(path.c_str(), 0, &fd, &error), LockHeld);
+  ASSERT_EQ(LockFileForWriting(path.c_str(), 0, &fd, &error), MincOk);
   UnlockFile(fd);
 }
 
@@ -64,7 +64,7 @@ TEST(FileLock, WaitsForTheHolder) {
     close(holder);
   });
   int fd = -1, error = 0;
-  EXPECT_EQ(LockFileForWriting(path.c_str(), 5000, &fd, &error), LockHeld);
+  EXPECT_EQ(LockFileForWriting(path.c_str(), 5000, &fd, &error), MincOk);
   release.join();
   EXPECT_EQ(InodeOf(fd), InodeOf(path));
   UnlockFile(fd);
@@ -84,7 +84,7 @@ TEST(FileLock, FollowsTheFileThatReplacedTheOneItWaitedOn) {
     close(holder);
   });
   int fd = -1, error = 0;
-  EXPECT_EQ(LockFileForWriting(path.c_str(), 5000, &fd, &error), LockHeld);
+  EXPECT_EQ(LockFileForWriting(path.c_str(), 5000, &fd, &error), MincOk);
   replace.join();
   EXPECT_EQ(InodeOf(fd), InodeOf(path));
   char text[4] = "";
@@ -96,13 +96,13 @@ TEST(FileLock, FollowsTheFileThatReplacedTheOneItWaitedOn) {
 TEST(FileLock, WhatCannotBeOpened) {
   Folder folder;
   int fd = -1, error = 0;
-  EXPECT_EQ(LockFileForWriting(folder.Path("none").c_str(), 0, &fd, &error), LockCannotOpen);
+  EXPECT_EQ(LockFileForWriting(folder.Path("none").c_str(), 0, &fd, &error), MincCannotOpen);
   EXPECT_EQ(error, ENOENT);
   scratch::WriteBytes(folder.Path("f"), "x");
   ASSERT_EQ(symlink("f", folder.Path("link").c_str()), 0);
-  EXPECT_EQ(LockFileForWriting(folder.Path("link").c_str(), 0, &fd, &error), LockCannotOpen);
+  EXPECT_EQ(LockFileForWriting(folder.Path("link").c_str(), 0, &fd, &error), MincCannotOpen);
   EXPECT_EQ(error, ELOOP);
-  EXPECT_EQ(LockFileForWriting(folder.path().c_str(), 0, &fd, &error), LockCannotOpen);
+  EXPECT_EQ(LockFileForWriting(folder.path().c_str(), 0, &fd, &error), MincCannotOpen);
   EXPECT_EQ(error, EISDIR);
   EXPECT_EQ(fd, -1);
 }

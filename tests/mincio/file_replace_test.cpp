@@ -37,14 +37,14 @@ TEST(FileReplace, CopyWriteAndPutInPlace) {
 
     ReplaceCopy copy;
     int error = 0;
-    ASSERT_EQ(MakeCopyBeside(path.c_str(), source, &copy, &error), ReplaceDone) << strerror(error);
+    ASSERT_EQ(MakeCopyBeside(path.c_str(), source, &copy, &error), MincOk) << strerror(error);
     EXPECT_EQ(Bytes(copy.path), original);
     EXPECT_EQ(ModeOf(copy.path), 0600u);
     EXPECT_EQ(folder.Names().size(), 2u);
     scratch::WriteBytes(copy.path, "changed");
     EXPECT_EQ(Bytes(path), original);
 
-    ASSERT_EQ(PutCopyInPlace(&copy, path.c_str(), source, &error), ReplaceDone) << strerror(error);
+    ASSERT_EQ(PutCopyInPlace(&copy, path.c_str(), source, &error), MincOk) << strerror(error);
     EXPECT_STREQ(copy.path, "");
     EXPECT_EQ(Bytes(path), "changed");
     EXPECT_EQ(ModeOf(path), 0640u);
@@ -63,7 +63,7 @@ TEST(FileReplace, DroppedCopyLeavesTheOriginalAlone) {
   ASSERT_GE(source, 0);
   ReplaceCopy copy;
   int error = 0;
-  ASSERT_EQ(MakeCopyBeside(path.c_str(), source, &copy, &error), ReplaceDone);
+  ASSERT_EQ(MakeCopyBeside(path.c_str(), source, &copy, &error), MincOk);
   scratch::WriteBytes(copy.path, "half");
   DropCopy(&copy);
   EXPECT_EQ(folder.Names(), std::set<std::string>{"f"});
@@ -79,7 +79,7 @@ TEST(FileReplace, NoCopyWhereTheFolderIsMissing) {
   ASSERT_GE(source, 0);
   ReplaceCopy copy;
   int error = 0;
-  EXPECT_EQ(MakeCopyBeside(folder.Path("gone/f").c_str(), source, &copy, &error), ReplaceCannotCreate);
+  EXPECT_EQ(MakeCopyBeside(folder.Path("gone/f").c_str(), source, &copy, &error), MincCannotCreate);
   EXPECT_EQ(error, ENOENT);
   EXPECT_STREQ(copy.path, "");
   EXPECT_EQ(copy.fd, -1);

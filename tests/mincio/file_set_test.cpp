@@ -287,7 +287,7 @@ TEST(FileSet, RefusalsKeepTheOldSet) {
     if (c.journal != nullptr) scratch::WriteBytes(f.set + ".journal", c.journal);
     int lock = -1, error = 0;
     if (c.lockTarget) {
-      ASSERT_EQ(LockFileForWriting(f.targets[1].c_str(), 0, &lock, &error), LockHeld);
+      ASSERT_EQ(LockFileForWriting(f.targets[1].c_str(), 0, &lock, &error), MincOk);
     }
     MincMessage note = {}, message = {};
     EXPECT_NE(f.Commit("new", c.clobber, &note, &message, 100), MincOk) << c.name;
@@ -313,9 +313,9 @@ TEST(FileSet, ACommitWaitsForTheSetLockWithinItsBound) {
   ASSERT_GE(folder, 0);
   ASSERT_EQ(flock(folder, LOCK_EX), 0);
   MincMessage note = {}, message = {};
-  EXPECT_EQ(FileSetRecover(f.set.c_str(), 50, &note, &message), MincFailed);
+  EXPECT_EQ(FileSetRecover(f.set.c_str(), 50, &note, &message), MincBusy);
   EXPECT_NE(std::string(message.text).find("another program is writing the set"), std::string::npos) << message.text;
-  EXPECT_EQ(f.Commit("new", true, &note, &message, 50), MincFailed);
+  EXPECT_EQ(f.Commit("new", true, &note, &message, 50), MincBusy);
   EXPECT_EQ(f.State(), "old");
   flock(folder, LOCK_UN);
   close(folder);

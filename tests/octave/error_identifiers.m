@@ -1,9 +1,10 @@
 ## status = error_identifiers (modules_dir)
-## Triggers every error of areasum, spanmean, simplexfit, convfit and, when
-## they are built, mincinfo, mincread and mincwrite in octave-cli (on small
-## files in a temporary folder) and checks its identifier, as MException and lasterror show
-## it.  The identifiers to cover are read from the modules' error tables
-## (modules_dir/*/*_errors.h): one that no case below triggers, and is not
+## Triggers every error of areasum, spanmean, simplexfit, curvetools_version,
+## convfit and, when they are built, mincinfo, mincread and mincwrite in
+## octave-cli (on small files in a temporary folder) and checks its
+## identifier, as MException and lasterror show it.  The identifiers to
+## cover are read from the modules' error tables (modules_dir/*/*_errors.h,
+## see table_identifiers): one that no case below triggers, and is not
 ## among the few tested elsewhere, fails the test as well.  Returns 0 when
 ## every case passed and every identifier was covered.
 function status = error_identifiers (modules_dir)
@@ -59,6 +60,8 @@ function status = error_identifiers (modules_dir)
     "curvetools:simplexfit:optionsNotStruct",     "simplexfit (@(x) x ^ 2, 1, struct ('TolX', {1, 2}))"
     "curvetools:simplexfit:unknownOption",        "simplexfit (@(x) x ^ 2, 1, struct ('Bogus', 1))"
     "curvetools:simplexfit:badOption",            "simplexfit (@(x) x ^ 2, 1, struct ('Display', 'loud'))"
+    ## curvetools_version
+    "curvetools:curvetools_version:wrongArgumentCount", "curvetools_version (1)"
     ## convfit
     "curvetools:convfit:wrongArgumentCount",      "convfit (1)"
     "curvetools:convfit:startNotRealDouble",      "convfit (int32 ([1 2 3]), 1:3, 0:2, 8.5, 0, 2)"
@@ -152,7 +155,7 @@ function status = error_identifiers (modules_dir)
   tables = [glob(fullfile (modules_dir, "*", "*_errors.h"))];
   known = {};
   for k = 1:numel (tables)
-    known = [known, regexp(fileread (tables{k}), '"(curvetools:\w+:\w+)"', "tokens"){:}];
+    known = [known, table_identifiers(fileread (tables{k}))];
   endfor
   known = unique (known);
   covered = [cases(:, 1); elsewhere(:, 1)];
@@ -168,6 +171,21 @@ function status = error_identifiers (modules_dir)
   endfor
   printf ("%d of %d identifiers raised as expected, %d tested elsewhere, %d not covered\n", ...
           passed, rows (cases), rows (elsewhere), numel (missing));
+endfunction
+
+## The identifiers of one error table: CURVETOOLS_ID ("reason") entries
+## under the table's #define CURVETOOLS_MODULE "name", and identifiers
+## written out whole ("curvetools:name:reason").
+function ids = table_identifiers (text)
+  ids = cellfun (@(t) t{1}, regexp (text, '"(curvetools:\w+:\w+)"', "tokens"), "UniformOutput", false);
+  module = regexp (text, '#define\s+CURVETOOLS_MODULE\s+"(\w+)"', "tokens", "once");
+  reasons = regexp (text, 'CURVETOOLS_ID\s*\(\s*"(\w+)"\s*\)', "tokens");
+  if (! isempty (reasons))
+    if (isempty (module))
+      error ("an error table uses CURVETOOLS_ID without #define CURVETOOLS_MODULE");
+    endif
+    ids = [ids, cellfun(@(t) ["curvetools:" module{1} ":" t{1}], reasons, "UniformOutput", false)];
+  endif
 endfunction
 
 ## The MINC functions' cases, and the files they use in a new temporary

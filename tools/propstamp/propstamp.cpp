@@ -81,79 +81,78 @@ int ReadNumbers(const char *data, double **values, int32_t *count) {
   return ExitFailed;
 }
 
-// The exit status for a transaction that did not end with the change made.
-int ExitFor(MincEditStatus status) {
-  switch (status) {
-    case EditDone:
-      return ExitDone;
-    case EditBusy:
-    case EditUnstable:
-      return ExitBusy;
-    case EditCannotKeepOwner:
-    case EditCannotSync:
-    case EditCannotRename:
-    case EditFolderNotSynced:
-    case EditNotSynced:
-    case EditChangeFailed:
-      return ExitFailed;
-    case EditRefused:
-      return ExitRejected;
-    default:
-      return ExitCannotOpen;
+// The exit status of each way the transaction ends; every other status
+// (the file could not be opened, is not MINC, or cannot be replaced) is
+// ExitCannotOpen.  The line that goes with it is the MINC library's.
+struct StatusExit {
+  MincStatus status;
+  int exit;
+};
+const StatusExit StatusExits[] = {
+    {MincOk, ExitDone},
+    {MincBusy, ExitBusy},
+    {MincUnstable, ExitBusy},
+    {MincRefused, ExitRejected},
+    // After the change began: the file is unchanged, except in place.
+    {MincChangeFailed, ExitFailed},
+    {MincCannotKeepOwner, ExitFailed},
+    {MincCannotSync, ExitFailed},
+    {MincCannotRename, ExitFailed},
+    {MincFolderNotSynced, ExitFailed},
+    {MincNotSynced, ExitFailed},
+};
+
+int ExitFor(MincStatus status) {
+  for (const StatusExit &entry : StatusExits) {
+    if (entry.status == status) return entry.exit;
   }
+  return ExitCannotOpen;
 }
 
-// What a write that failed after the file was opened risks: nothing, on a
-// copy; with --in-place, the file itself.
-const char *AfterFailure(bool inPlace) {
-  return inPlace ? "; written in place, the file may be left changed or damaged" : "; not written";
-}
+// What a failed write of the attribute says, and its exit status: lead, the
+// name (quoted), tail, and then what the failure risks, where it risks
+// anything: nothing on a copy, the file itself with --in-place.
+enum NameShown { NoName, VarName, AttName };
+enum RiskShown { NoRisk, RiskAlways, RiskInPlace };
+struct WriteLine {
+  WriteResult result;
+  int exit;
+  const char *lead;
+  const char *minc2Lead;  // instead of lead on a MINC 2 file, when not null
+  NameShown name;
+  const char *tail;
+  RiskShown risk;
+};
+const WriteLine WriteLines[] = {
+    {WriteCannotOpen, ExitCannotOpen, "the MINC library cannot open it: damaged, or not a MINC file; not written",
+     nullptr, NoName, "", NoRisk},
+    // A plain netCDF or HDF5 file (netCDF-4 included) opens, but has no
+    // MINC image: writing would make it look like one.
+    {WriteNotMinc, ExitCannotOpen, "a netCDF file, but not MINC (no image variable); not written",
+     "an HDF5 file, but not MINC 2 (no MINC image); not written", NoName, "", NoRisk},
+    {WriteWouldMakeDimension, ExitRejected, "variable ", nullptr, VarName,
+     " is not in this MINC 2 file, and a variable of that name would be a new dimension; not written", NoRisk},
+    {WriteNoDefineMode, ExitFailed, "cannot enter define mode", nullptr, NoName, "", RiskAlways},
+    {WriteNoVariable, ExitFailed, "cannot find or create variable ", nullptr, VarName, "", RiskInPlace},
+    {WriteNoAttribute, ExitFailed, "cannot write attribute ", nullptr, AttName, "", RiskInPlace},
+    {WriteCannotClose, ExitFailed, "cannot close the file", nullptr, NoName, "", RiskAlways},
+    {WriteNotReadBack, ExitFailed, "attribute ", nullptr, AttName, " does not read back as written", RiskAlways},
+};
 
 int ReportWrite(const char *fileName, WriteResult result, const AttributeRequest &request, bool inPlace) {
-  if (result == WriteDone) return ExitDone;
-  StartLine(fileName);
-  switch (result) {
-    case WriteDone:
-      break;
-    case WriteCannotOpen:
-      fputs("the MINC library cannot open it: damaged, or not a MINC file; not written\n", stderr);
-      return ExitCannotOpen;
-    case WriteNotMinc:
-      // A plain netCDF or HDF5 file (netCDF-4 included) opens, but has no
-      // MINC image: writing would make it look like one.
-      fputs(request.minc2 ? "an HDF5 file, but not MINC 2 (no MINC image); not written\n"
-                          : "a netCDF file, but not MINC (no image variable); not written\n",
-            stderr);
-      return ExitCannotOpen;
-    case WriteWouldMakeDimension:
-      fputs("variable ", stderr);
-      PrintQuoted(request.var);
-      fputs(" is not in this MINC 2 file, and a variable of that name would be a new dimension; not written\n",
-            stderr);
-      return ExitRejected;
-    case WriteNoDefineMode:
-      fprintf(stderr, "cannot enter define mode%s\n", AfterFailure(inPlace));
-      break;
-    case WriteNoVariable:
-      fputs("cannot find or create variable ", stderr);
-      PrintQuoted(request.var);
-      fprintf(stderr, "%s\n", inPlace ? AfterFailure(true) : "");
-      break;
-    case WriteNoAttribute:
-      fputs("cannot write attribute ", stderr);
-      PrintQuoted(request.att);
-      fprintf(stderr, "%s\n", inPlace ? AfterFailure(true) : "");
-      break;
-    case WriteCannotClose:
-      fprintf(stderr, "cannot close the file%s\n", AfterFailure(inPlace));
-      break;
-    case WriteNotReadBack:
-      fputs("attribute ", stderr);
-      PrintQuoted(request.att);
-      fprintf(stderr, " does not read back as written%s\n", AfterFailure(inPlace));
-      break;
+  for (const WriteLine &line : WriteLines) {
+    if (line.result != result) continue;
+    StartLine(fileName);
+    fputs(request.minc2 && line.minc2Lead != nullptr ? line.minc2Lead : line.lead, stderr);
+    if (line.name != NoName) PrintQuoted(line.name == VarName ? request.var : request.att);
+    fputs(line.tail, stderr);
+    if (line.risk == RiskAlways || (line.risk == RiskInPlace && inPlace)) {
+      fputs(inPlace ? "; written in place, the file may be left changed or damaged" : "; not written", stderr);
+    }
+    fputc('\n', stderr);
+    return line.exit;
   }
-  return ExitFailed;
+  return ExitDone;
 }
 
 // The request and the mode, for the transaction's two calls back.
@@ -174,24 +173,22 @@ int WriteChange(const char *path, FileKind, void *context) {
 }
 
 // One line for a transaction that did not end with the change made.
-int ReportEdit(const char *fileName, MincEditStatus status, const MincEditReport &report, const Change &change,
-               int32_t waitSeconds) {
-  if (status == EditDone) return ExitDone;
-  if (status == EditChangeFailed) {
-    return ReportWrite(fileName, (WriteResult)report.result, *change.request, change.inPlace);
+int ReportEdit(const char *fileName, MincStatus status, int result, const MincMessage &message,
+               const Change &change) {
+  if (status == MincOk) return ExitDone;
+  if (status == MincChangeFailed) {
+    return ReportWrite(fileName, (WriteResult)result, *change.request, change.inPlace);
   }
   StartLine(fileName);
-  if (status == EditRefused) {
+  if (status == MincRefused) {
     fputs("attribute ", stderr);
     PrintQuoted(change.request->att);
     fputs(" of ", stderr);
     PrintQuoted(change.request->var);
     fputs(" is part of the MINC 2 file's structure, not a plain attribute; not written\n", stderr);
-    return ExitRejected;
+  } else {
+    fprintf(stderr, "%s\n", message.text);
   }
-  char text[512];
-  MincEditDescribe(status, &report, waitSeconds * 1000, "--in-place", text, sizeof text);
-  fprintf(stderr, "%s\n", text);
   return ExitFor(status);
 }
 
@@ -212,11 +209,12 @@ int Run(const char *fileName, const char *varName, const char *attName, const ch
   }
   AttributeRequest request = {varName, attName, isDouble, values, count, data, false};
   Change change = {&request, options.inPlace};
-  MincEditOptions edit = {options.inPlace, options.waitSeconds * 1000, Vet};
-  MincEditReport report;
-  MincEditStatus status = MincEditFile(fileName, &edit, WriteChange, &change, &report);
+  MincEditOptions edit = {options.inPlace, options.waitSeconds * 1000, Vet, "--in-place"};
+  int result = 0;
+  MincMessage message = {};
+  MincStatus status = MincEditFile(fileName, &edit, WriteChange, &change, &result, &message);
   free(values);
-  return ReportEdit(fileName, status, report, change, options.waitSeconds);
+  return ReportEdit(fileName, status, result, message, change);
 }
 
 // Reads "--wait=SECONDS"; false when the count is not a whole number in range.

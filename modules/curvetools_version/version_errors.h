@@ -1,0 +1,13 @@
+// Every error curvetools_version raises: identifier and message.
+#ifndef CURVETOOLS_VERSION_ERRORS_H
+#define CURVETOOLS_VERSION_ERRORS_H
+
+#include "failure.h"
+
+// The module's name, once: every identifier below and the entry guard's.
+#define CURVETOOLS_MODULE "curvetools_version"
+
+const ModuleError kVersionArgumentCount = {CURVETOOLS_ID("wrongArgumentCount"),
+                                           "Incorrect number of arguments."};
+
+#endif
