@@ -5,7 +5,8 @@
 // Every route gives the same bits of x and fval and the same exitflags.
 // The table: a clean curve, noise, a NaN frame, a NaN frame of weight 0,
 // values whose cost overflows to Inf, a fit stopped at the cap; and,
-// through the library and convfit only, a start per curve.
+// through the library and convfit only, a start per curve.  And one table
+// of option values: the same verdict and wording from convfit and voxelfit.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -358,6 +359,72 @@ TEST(MpiEngineTable, ThreeProcessesGiveTheLibrarysBits) {
       ExpectSame(ref, Voxelfit(folder, "timelast.mnc", weighted, launch, threads),
                  std::string("mpirun -np 3, ") + (weighted ? "weighted" : "unweighted") + ", " +
                      std::to_string(threads) + " threads");
+  }
+}
+
+// One table of option values, one verdict and one wording from both
+// front-ends: convfit's "Option 'TolX' must be <text>." and voxelfit's
+// "voxelfit: --tolx: must be <text>, not "<value>"", <text> the engine's.
+TEST(OptionRules, ConvfitAndVoxelfitSayTheSame) {
+  struct Case {
+    const char *field, *flag;
+    double value;         // convfit's (NaN: the text below)
+    const char *text;     // voxelfit's, and convfit's text option
+    FitRule rule;         // FitRuleGood: taken by both
+  };
+  const double nan = NAN, inf = INFINITY;
+  const Case table[] = {
+      {"TolX", "--tolx", -1, "-1", FitRuleBadTolerance},
+      {"TolX", "--tolx", nan, "nan", FitRuleGood},
+      {"TolX", "--tolx", inf, "inf", FitRuleGood},
+      {"MaxFunEvals", "--max-evals", 0, "0", FitRuleBadCount},
+      {"MaxFunEvals", "--max-evals", 1.5, "1.5", FitRuleBadCount},
+      {"MaxFunEvals", "--max-evals", nan, "nan", FitRuleBadCount},
+      {"MaxFunEvals", "--max-evals", inf, "inf", FitRuleGood},
+      {"Threads", "--threads", 0, "0", FitRuleBadThreads},
+      {"Threads", "--threads", 1, "1", FitRuleGood},
+      {"Threads", "--threads", 5000, "5000", FitRuleBadThreads},
+      {"Threads", "--threads", nan, "nan", FitRuleBadThreads},
+      {"Threads", "--threads", inf, "inf", FitRuleBadThreads},
+      {"Convolution", "--convolution", 0, "fft", FitRuleBadConvolution},
+  };
+  Folder folder;
+  Table t = MakeTable();
+  WriteImage(folder, t, false, "table.mnc");
+  for (const Case &c : table) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    const bool text = strcmp(c.field, "Convolution") == 0;
+    ehost::Array value = text ? ehost::Text(c.text) : ehost::Scalar(c.value);
+    // A fit that stops at once: only the option's verdict counts.
+    ehost::Array options = strcmp(c.field, "MaxFunEvals") == 0
+                               ? ehost::Struct({{c.field, std::move(value)}})
+                               : ehost::Struct({{c.field, std::move(value)}, {"MaxFunEvals", ehost::Scalar(1)}});
+    ehost::CallResult call = moduletest::CallBuilt(
+        "convfit",
+        moduletest::Args(ehost::Row({kStart[0], kStart[1], kStart[2]}), ehost::Row(t.input), ehost::Row(t.times),
+                         ehost::Matrix((size_t)t.frames, kCurves, t.values), ehost::Row(t.starts),
+                         ehost::Row(t.lengths), std::move(options)));
+    std::vector<std::string> words = {VOXELFIT_PROGRAM, "--quiet", "--clobber", c.flag, c.text};
+    if (strcmp(c.flag, "--max-evals") != 0) {
+      words.push_back("--max-evals");
+      words.push_back("1");
+    }
+    for (const char *w : {"table.mnc", "input.txt", "fit"}) words.push_back(w);
+    programrun::Options in;
+    in.folder = folder.path();
+    Outcome run = programrun::RunProgram(words, in);
+    if (c.rule == FitRuleGood) {
+      EXPECT_TRUE(call.ok) << call.error;
+      EXPECT_EQ(run.status, 0) << run.err;
+      continue;
+    }
+    const std::string wording = std::string("must be ") + FitRuleText(c.rule);
+    EXPECT_FALSE(call.ok);
+    EXPECT_EQ(call.errorId, "curvetools:convfit:badOption");
+    EXPECT_EQ(call.error, "Option '" + std::string(c.field) + "' " + wording + ".");
+    EXPECT_EQ(run.status, 2);
+    std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(first, "voxelfit: " + std::string(c.flag) + ": " + wording + ", not \"" + c.text + "\"");
   }
 }
 
