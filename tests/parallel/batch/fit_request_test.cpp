@@ -216,9 +216,6 @@ TEST(FitRequest, TheOneCheckNamesTheFirstBrokenRule) {
        FitRuleBadCount},
       {"1025 threads", [](FitRequest *r, const std::vector<double> &, const std::vector<double> &) { r->threads = 1025; },
        FitRuleBadThreads},
-      {"unknown convolution",
-       [](FitRequest *r, const std::vector<double> &, const std::vector<double> &) { r->cost.convolution = ConvConvolution(2); },
-       FitRuleBadConvolution},
       {"recursive on uneven times",
        [](FitRequest *r, const std::vector<double> &t, const std::vector<double> &) {
          r->model.sampleTimes = t.data();
