@@ -9,7 +9,7 @@
 // The fit's options (--tolx, --tolfun, --max-evals, --convolution,
 // --threads) follow the batch fit's rules (parallel/batch/fit_rules.h), the
 // ones convfit applies to the same options, and are refused in their
-// wording: "--tolx: must be <the rule's text>, not \"<value>\"".
+// wording: --tolx: must be <the rule's text>, not "<value>".
 #ifndef CURVETOOLS_VOXELFIT_OPTIONS_H
 #define CURVETOOLS_VOXELFIT_OPTIONS_H
 
