@@ -47,23 +47,40 @@ inline void BatchPollStart(BatchPoll *poll, bool showProgress, const char *noun)
   poll->interrupted = false;
 }
 
+// Draws the progress line; final (or a seen interrupt) closes it.
+inline void BatchDrawProgress(BatchPoll *poll, int64_t done, int64_t total, bool final) {
+  if (!poll->showProgress || poll->closed) return;
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                 poll->started).count();
+  char text[ProgressTextSize + 8];
+  final = final || poll->interrupted;
+  if (ProgressText(&poll->display, static_cast<int32_t>(done), static_cast<int32_t>(total),
+                   elapsed, poll->terminal, final, poll->noun, text,
+                   static_cast<int32_t>(sizeof text)) > 0) {
+    mexPrintf("%s", text);
+  }
+  poll->closed = final;
+}
+
 // ParallelPoll for the host: false once the user asked to stop.  The last
 // call of a run (done == total, or after a cancellation) closes the line.
 inline bool BatchPollHost(int32_t done, int32_t total, void *context) {
   BatchPoll *poll = static_cast<BatchPoll *>(context);
   if (!poll->interrupted && HostInterruptPending()) poll->interrupted = true;
-  if (poll->showProgress && !poll->closed) {
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                   poll->started).count();
-    char text[ProgressTextSize + 8];
-    bool final = done == total || poll->interrupted;
-    if (ProgressText(&poll->display, done, total, elapsed, poll->terminal, final, poll->noun,
-                     text, static_cast<int32_t>(sizeof text)) > 0) {
-      mexPrintf("%s", text);
-    }
-    poll->closed = final;
-  }
+  BatchDrawProgress(poll, done, total, done == total);
   return !poll->interrupted;
+}
+
+// The same for a batch fit (parallel/batch/fit_batch.h): its stop poll and
+// its observer, both with a BatchPoll as context.
+inline bool BatchStopHost(void *context) {
+  BatchPoll *poll = static_cast<BatchPoll *>(context);
+  if (!poll->interrupted && HostInterruptPending()) poll->interrupted = true;
+  return poll->interrupted;
+}
+
+inline void BatchProgressHost(int64_t done, int64_t total, bool final, void *context) {
+  BatchDrawProgress(static_cast<BatchPoll *>(context), done, total, final);
 }
 
 #endif

@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "failure.h"
+#include "fit_rules.h"
 #include "host.h"
 #include "text_argument.h"
 
@@ -129,12 +130,10 @@ inline bool ReadOptionText(const mxArray *value, char buffer[], size_t size) {
   return true;
 }
 
-// What a count option must be, for its message.
-const char kOptionCountRule[] = "a whole number >= 1, or Inf for no cap";
-
-// True when v is a count: a whole number >= 1, or +Inf.  NaN, 0, negative
-// and fractional values are refused: a cap of nothing, or a typing slip.
-inline bool IsOptionCount(double v) { return v >= 1 && (isinf(v) || v == floor(v)); }
+// True when v is a count: the engine's rule (parallel/batch/fit_rules.h),
+// a whole number >= 1 or +Inf; NaN, 0, negative and fractional values are
+// refused.
+inline bool IsOptionCount(double v) { return FitCheckCount(v) == FitRuleGood; }
 
 // A count option (MaxFunEvals, MaxIter): false (the default) when absent,
 // empty or MATLAB's default text "200*numberOfVariables" (any case);
@@ -159,8 +158,8 @@ inline bool ReadOptionCount(const mxArray *options, const char *name,
   }
   if (!IsRealNumericScalar(value)) FailOption(errors, errors.badValue, name, "a real number");
   const double v = mxGetScalar(value);
-  if (!IsOptionCount(v)) FailOption(errors, errors.badValue, name, kOptionCountRule);
-  *count = v >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(v);
+  if (!IsOptionCount(v)) FailOption(errors, errors.badValue, name, FitRuleText(FitRuleBadCount));
+  *count = FitCountValue(v);
   return true;
 }
 

@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 struct Run {
   int32_t total, chunk;
   int64_t chunks;
+  double pollSeconds;
   ParallelWork work;
   void *context;
   std::atomic<int64_t> next{0};  // the next chunk to hand out; >= chunks: none
@@ -98,7 +99,7 @@ void Worker(Run *run, int32_t worker) {
 // threads == 1, or no thread could be started: every chunk on the calling
 // thread, poll between chunks once ParallelPollSeconds have passed.
 bool RunHere(Run *run, ParallelPoll poll, void *pollContext, const ParallelHooks *hooks) {
-  const auto interval = std::chrono::duration<double>(ParallelPollSeconds);
+  const auto interval = std::chrono::duration<double>(run->pollSeconds);
   auto lastPoll = Clock::now();
   for (int64_t k = 0; k < run->chunks; ++k) {
     if (!RunChunk(run, k, 0)) return true;
@@ -168,7 +169,7 @@ int32_t StartWorkers(Run *run, std::vector<std::thread> *threads, int32_t wanted
 // the last worker is done; false when poll cancelled.
 bool WaitForWorkers(Run *run, ParallelPoll poll, void *pollContext, const ParallelHooks *hooks) {
   const auto interval = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(ParallelPollSeconds));
+      std::chrono::duration<double>(run->pollSeconds));
   bool keepGoing = true;
   auto nextPoll = Clock::now() + interval;
   std::unique_lock<std::mutex> lock(run->mutex);
@@ -205,16 +206,19 @@ int32_t ParallelChunkSize(int32_t total, int32_t threads, int32_t chunk) {
   return size < 1 ? 1 : static_cast<int32_t>(size);
 }
 
-bool ParallelForHooked(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
-                       void *context, ParallelPoll poll, void *pollContext,
-                       const ParallelHooks *hooks, ParallelOutcome *outcome) {
+namespace {
+
+bool RunLoop(int32_t total, int32_t threads, int32_t chunk, ParallelWork work, void *context,
+             ParallelPoll poll, void *pollContext, double pollSeconds, const ParallelHooks *hooks,
+             ParallelOutcome *outcome) {
   *outcome = ParallelOutcome{};
-  if (total < 0 || threads < 1 || work == nullptr) {
+  if (total < 0 || threads < 1 || work == nullptr || !(pollSeconds > 0)) {
     outcome->status = ParallelBadArguments;
     return false;
   }
   if (threads > MaxThreads) threads = MaxThreads;
   Run run;
+  run.pollSeconds = pollSeconds;
   run.total = total;
   run.chunk = ParallelChunkSize(total, threads, chunk);
   run.chunks = (static_cast<int64_t>(total) + run.chunk - 1) / run.chunk;
@@ -256,7 +260,24 @@ bool ParallelForHooked(int32_t total, int32_t threads, int32_t chunk, ParallelWo
   return outcome->status == ParallelDone;
 }
 
+}  // namespace
+
+bool ParallelForHooked(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
+                       void *context, ParallelPoll poll, void *pollContext,
+                       const ParallelHooks *hooks, ParallelOutcome *outcome) {
+  return RunLoop(total, threads, chunk, work, context, poll, pollContext, ParallelPollSeconds, hooks,
+                 outcome);
+}
+
 bool ParallelFor(int32_t total, int32_t threads, int32_t chunk, ParallelWork work, void *context,
                  ParallelPoll poll, void *pollContext, ParallelOutcome *outcome) {
-  return ParallelForHooked(total, threads, chunk, work, context, poll, pollContext, nullptr, outcome);
+  return RunLoop(total, threads, chunk, work, context, poll, pollContext, ParallelPollSeconds,
+                 nullptr, outcome);
+}
+
+bool ParallelForPolled(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
+                       void *context, ParallelPoll poll, void *pollContext, double pollSeconds,
+                       ParallelOutcome *outcome) {
+  return RunLoop(total, threads, chunk, work, context, poll, pollContext, pollSeconds, nullptr,
+                 outcome);
 }

@@ -79,4 +79,11 @@ int64_t ParallelWorkerStride(int64_t doubles);
 bool ParallelFor(int32_t total, int32_t threads, int32_t chunk, ParallelWork work, void *context,
                  ParallelPoll poll, void *pollContext, ParallelOutcome *outcome);
 
+// ParallelFor with poll called about every pollSeconds (> 0) instead of
+// ParallelPollSeconds: for a calling thread that has more to do than
+// watch, such as answering other processes.
+bool ParallelForPolled(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
+                       void *context, ParallelPoll poll, void *pollContext, double pollSeconds,
+                       ParallelOutcome *outcome);
+
 #endif

@@ -4,8 +4,9 @@
 
 #include "batch_run.h"
 #include "call_block.h"
-#include "conv_batch.h"
+#include "fit_batch.h"
 #include "conv_errors.h"
+#include "conv_usage.h"
 #include "failure.h"
 #include "fit_outputs.h"
 
@@ -40,49 +41,65 @@ mxArray *CountColumn(const int32_t values[], int32_t curves) {
 
 }  // namespace
 
+void StartConvRequest(const ConvModel &model, int32_t n, const ConvOptions &options,
+                      FitRequest *request) {
+  FitRequestDefaults(request);
+  request->model = model;
+  request->model.measuredValues = nullptr;
+  request->n = n;
+  request->settings = options.settings;
+  request->cost = options.cost;
+}
+
+void CheckConvRequest(const FitRequest *request) {
+  const FitRule rule = FitCheckRequest(request);
+  if (rule != FitRuleGood) {
+    char text[512];
+    snprintf(text, sizeof text, kConvBadRequest.message, FitRuleText(rule));
+    FailCallWithText(PrintConvUsage, kConvBadRequest.identifier, text);
+  }
+}
+
 void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]) {
   const ConvOptions &options = *call->options;
   const int32_t curves = call->curves, n = call->n;
   int32_t threads = BatchThreads(options.threads, kConvBadThreads);
   if (threads > curves) threads = curves;  // no more workspaces than curves
-  // No curves: no workspace and no blocks (a host may give none of size
-  // 0), only the empty outputs.
+  if (threads < 1) threads = 1;
   const bool any = curves > 0;
-  double *workspace =
-      any ? TakeArray<double>(threads * ConvBatchWorkspaceDoubles(n, call->shared.sampleCount,
-                                                                  call->shared.frameCount))
-          : nullptr;
-  int32_t *exits = any ? TakeArray<int32_t>(curves) : nullptr;
   const bool full = outputCount >= 4;
-  int32_t *evaluations = full && any ? TakeArray<int32_t>(curves) : nullptr;
-  int32_t *iterations = full && any ? TakeArray<int32_t>(curves) : nullptr;
-
   // The output arrays the workers write into, made before they start.
   mxArray *best = NewMatrix(curves, n);
   mxArray *fval = outputCount >= 2 ? NewMatrix(curves, 1) : nullptr;
   mxArray *curvesOut = full ? NewMatrix(call->shared.sampleCount, curves) : nullptr;
   mxArray *meansOut = full ? NewMatrix(call->shared.frameCount, curves) : nullptr;
-  ConvBatch batch = {call->shared,
-                     curves,
-                     call->shared.measuredValues,
-                     n,
-                     call->start,
-                     call->startPerCurve,
-                     options.settings,
-                     &options.cost,
-                     mxGetPr(best),
-                     fval != nullptr ? mxGetPr(fval) : nullptr,
-                     exits,
-                     evaluations,
-                     iterations,
+
+  // The frames x curves matrix as it lies; a start of one row per curve is
+  // curves x n, column-major like the results.
+  FitRequest request;
+  StartConvRequest(call->shared, n, options, &request);
+  request.start = {call->start, call->startPerCurve ? 1 : 0, call->startPerCurve ? curves : 1};
+  request.curves = {call->shared.measuredValues, curves, 1, call->shared.measuredCount, nullptr};
+  request.threads = threads;
+
+  // No curves: no workspace and no blocks (a host may give none of size
+  // 0), only the empty outputs.
+  double *workspace = any ? TakeArray<double>(threads * FitBatchWorkspaceDoubles(&request)) : nullptr;
+  int32_t *exits = any ? TakeArray<int32_t>(curves) : nullptr;
+  int32_t *evaluations = full && any ? TakeArray<int32_t>(curves) : nullptr;
+  int32_t *iterations = full && any ? TakeArray<int32_t>(curves) : nullptr;
+  request.results = {mxGetPr(best), 1, curves, fval != nullptr ? mxGetPr(fval) : nullptr, exits,
+                     nullptr, evaluations, iterations,
                      curvesOut != nullptr ? mxGetPr(curvesOut) : nullptr,
                      meansOut != nullptr ? mxGetPr(meansOut) : nullptr};
+  CheckConvRequest(&request);
   if (any) {
     BatchPoll poll;
     BatchPollStart(&poll, options.display != FitDisplayOff, "curves");
+    request.observer = {BatchProgressHost, &poll};
+    request.stop = {BatchStopHost, &poll};
     ParallelOutcome outcome;
-    if (!ConvFitBatch(&batch, threads, workspace, BatchPollHost, &poll, &outcome))
-      FailCall(nullptr, kConvInterrupted);
+    if (!FitBatch(&request, workspace, &outcome)) FailCall(nullptr, kConvInterrupted);
     mxFree(workspace);
   }
 

@@ -30,6 +30,7 @@
 
 #include "conv_model.h"
 #include "conv_options.h"
+#include "fit_batch.h"
 #include "host.h"
 
 struct ConvBatchCall {
@@ -42,5 +43,12 @@ struct ConvBatchCall {
 };
 
 void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]);
+
+// A request of convfit's model, parameters and options (fit_batch.h), the
+// curves, starts and results still to set; and the one check of it, which
+// ends the call with its rule's text when it fails.
+void StartConvRequest(const ConvModel &model, int32_t n, const ConvOptions &options,
+                      struct FitRequest *request);
+void CheckConvRequest(const struct FitRequest *request);
 
 #endif

@@ -72,4 +72,8 @@ const ModuleError kConvNotEquallySpaced = {
     "curvetools:convfit:notEquallySpaced",
     "Sample times must be equally spaced (to 1e-9 relative) for Convolution 'recursive'."};
 
+// A request that the engine's own check refuses (parallel/batch/fit_rules.h);
+// the rules above come first, so this names what they missed.
+const ModuleError kConvBadRequest = {"curvetools:convfit:badRequest", "The fit needs %s."};
+
 #endif

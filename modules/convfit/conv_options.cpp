@@ -8,6 +8,7 @@
 #include "conv_usage.h"
 #include "failure.h"
 #include "fit_outputs.h"
+#include "fit_rules.h"
 
 namespace {
 
@@ -31,28 +32,35 @@ void ReadConvolution(const mxArray *options, const ConvModel &model, ConvOptions
   const mxArray *value = OptimsetField(options, "Convolution");
   if (value == nullptr) return;
   char text[16];
-  if (ReadOptionText(value, text, sizeof text)) {
-    if (strcmp(text, "direct") == 0) {
-      out->cost.convolution = ConvConvolutionDirect;
-      return;
-    }
-    if (strcmp(text, "recursive") == 0) {
-      if (!ConvTimesEquallySpaced(model.sampleCount, model.sampleTimes))
-        FailCall(PrintConvUsage, kConvNotEquallySpaced);
-      out->cost.convolution = ConvConvolutionRecursive;
-      return;
-    }
-  }
-  FailOption(kOptimsetErrors, kConvBadOption, "Convolution", "'direct' or 'recursive'");
+  ConvConvolution form = ConvConvolutionDirect;
+  if (!ReadOptionText(value, text, sizeof text) ||
+      FitCheckConvolution(text, &form) != FitRuleGood)
+    FailOption(kOptimsetErrors, kConvBadOption, "Convolution", FitRuleText(FitRuleBadConvolution));
+  if (form == ConvConvolutionRecursive &&
+      !ConvTimesEquallySpaced(model.sampleCount, model.sampleTimes))
+    FailCall(PrintConvUsage, kConvNotEquallySpaced);
+  out->cost.convolution = form;
 }
 
 void ReadThreads(const mxArray *options, ConvOptions *out) {
   const mxArray *value = OptimsetField(options, "Threads");
   if (value == nullptr) return;
   double v = IsRealNumericScalar(value) ? mxGetScalar(value) : 0.0;
-  if (!(v >= 1 && v <= 4096 && v == floor(v)))
-    FailOption(kOptimsetErrors, kConvBadOption, "Threads", "a whole number from 1 to 4096");
+  if (FitCheckThreads(v) != FitRuleGood)
+    FailOption(kOptimsetErrors, kConvBadOption, "Threads", FitRuleText(FitRuleBadThreads));
   out->threads = static_cast<int32_t>(v);
+}
+
+// TolX and TolFun by the engine's rule, before optimset's reading takes
+// them (a NaN leaves the default there).
+void CheckTolerances(const mxArray *options) {
+  static const char *const names[] = {"TolX", "TolFun"};
+  for (const char *name : names) {
+    double v;
+    if (ReadOptionNumber(options, name, kOptimsetErrors, &v) &&
+        FitCheckTolerance(v) == FitRuleBadTolerance)
+      FailOption(kOptimsetErrors, kConvBadOption, name, FitRuleText(FitRuleBadTolerance));
+  }
 }
 
 }  // namespace
@@ -70,6 +78,7 @@ void ReadConvOptions(const mxArray *options, const MeasuredShape &shape, const C
     FailCall(PrintConvUsage, kConvOptionsNotStruct);
   }
   CheckOptimsetStruct(options, kConvFields, kOptimsetErrors);
+  CheckTolerances(options);
   ReadSimplexOptions(options, kOptimsetErrors, &out->settings, &out->display);
   ReadWeights(options, shape, out);
   ReadConvolution(options, model, out);

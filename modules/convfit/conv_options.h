@@ -1,17 +1,21 @@
 // convfit's options: input 7, an optimset-style struct (host/optimset.h) or
 // [] for every default.  Fields:
-//   TolX, TolFun        the tolerances (default 1.0 each; NaN: the default)
-//   MaxFunEvals         the evaluation cap (default 600)
-//   MaxIter             the iteration cap (default none)
+//   TolX, TolFun        the tolerances, each >= 0 (default 1.0 each; NaN:
+//                       the default)
+//   MaxFunEvals         the evaluation cap, a whole number >= 1 or Inf
+//                       (default 600)
+//   MaxIter             the iteration cap, the same (default none)
 //   Display             'off' (default) / 'none', 'notify', 'final', 'iter'
 //   Weights             one finite weight >= 0 for each measured value
 //   Convolution         'direct' (default) or 'recursive' (equally spaced
 //                       times only)
-//   Threads             a positive whole number: the threads of a batch
-//                       (default CURVETOOLS_THREADS, else every core);
-//                       ignored by one curve
+//   Threads             a whole number from 1 to 1024: the threads of a
+//                       batch (default CURVETOOLS_THREADS, else every
+//                       core); ignored by one curve
 // Any other optimset field is ignored; an unknown field is refused with its
-// name.  Each rule fails after the usage text.
+// name.  Each rule fails after the usage text; the rules of the fit's own
+// options and their wording are the engine's (parallel/batch/fit_rules.h),
+// as voxelfit's are.
 #ifndef CURVETOOLS_CONV_OPTIONS_H
 #define CURVETOOLS_CONV_OPTIONS_H
 

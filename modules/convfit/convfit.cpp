@@ -16,6 +16,7 @@
 #include "conv_options.h"
 #include "conv_usage.h"
 #include "entry_guard.h"
+#include "fit_batch.h"
 #include "failure.h"
 #include "fit_outputs.h"
 #include "host.h"
@@ -75,21 +76,34 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
     return;
   }
 
-  const int64_t fitDoubles = ConvFitWorkspaceDoubles(n, model.sampleCount, model.frameCount);
+  // One curve: the batch fit on the calling thread, which then polls the
+  // interrupt before every evaluation and may trace every step.
+  FitRequest request;
+  StartConvRequest(model, n, options, &request);
+  request.start = {start, 0, 1};
+  request.curves = {model.measuredValues, 1, 1, 0, nullptr};
+  const int64_t fitDoubles = FitBatchWorkspaceDoubles(&request);
   double *workspace = TakeWorkspace(fitDoubles + n);
   double *best = workspace + fitDoubles;
-  const ConvFitPoll poll = {InterruptPending, nullptr};
-  const SimplexObserver observer = {PrintFitTrace, nullptr};
   SimplexResult result;
-  ConvFitOneWith(&model, &options.cost, &poll,
-                 options.display == FitDisplayIter ? &observer : nullptr, start, n,
-                 &options.settings, workspace, best, &result);
+  int32_t exit = 0;
+  request.results = {best, 0, 1, &result.bestValue, &exit, nullptr, &result.evaluations,
+                     &result.iterations, nullptr, nullptr};
+  CheckConvRequest(&request);
+  request.stop = {InterruptPending, nullptr};
+  const SimplexObserver observer = {PrintFitTrace, nullptr};
+  if (options.display == FitDisplayIter) request.trace = &observer;
+  ParallelOutcome outcome;
+  FitBatch(&request, workspace, &outcome);
+  result.exit = static_cast<SimplexExit>(exit);
   if (result.exit == SimplexExitStopped) FailCall(nullptr, kConvInterrupted);
 
   ReturnFit(outputCount, outputs, best, n, result, options.settings, options.display, "the cost",
             kConvOutOfMemory);
   if (outputCount >= 4)
     AddModelFields(outputs[3], inputs, model, options, best, workspace + SimplexWorkspaceDoubles(n));
+  // (The batch's worker block starts with the fit's workspace, whose cost
+  // scratch is free again once the fit is done.)
 }
 
 }  // namespace

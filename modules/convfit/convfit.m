@@ -64,6 +64,8 @@
 %               knows is refused:
 %       TolX         coordinate tolerance (default 1.0)
 %       TolFun       tolerance of the sum of squares (default 1.0)
+%                    Both must be numbers >= 0 (Inf: always met); a
+%                    negative one is refused, as optimset refuses it.
 %       MaxFunEvals  the most evaluations of the model (default 600)
 %       MaxIter      the most iterations (default: no cap of its own)
 %                    Both counts must be whole numbers >= 1, or Inf for no
@@ -83,9 +85,13 @@
 %                    1e-14 relative, so a fit may end elsewhere within its
 %                    tolerances), and it needs times equally spaced to 1e-9
 %                    relative: others are refused.
-%       Threads      a whole number from 1 to 4096: the threads of a batch
+%       Threads      a whole number from 1 to 1024: the threads of a batch
 %                    (default CURVETOOLS_THREADS, else every core); no
-%                    effect on one curve.
+%                    effect on one curve.  More is refused, not cut down.
+%
+%   The rules of TolX, TolFun, MaxFunEvals, MaxIter, Convolution and
+%   Threads, and their wording after "must be", are the ones voxelfit
+%   applies to --tolx, --tolfun, --max-evals, --convolution and --threads.
 %
 %   Outputs (each made only when asked for):
 %     p         the best point found, a 1-by-n row, n the length of x0

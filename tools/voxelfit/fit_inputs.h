@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "conv_fit.h"
 #include "minc_header.h"
 #include "simplex.h"
 #include "voxelfit_options.h"
@@ -28,7 +29,7 @@
 struct Problem {
   std::vector<double> sampleTimes, inputSamples, frameStarts, frameLengths;
   std::vector<double> weights;  // empty: unweighted
-  int32_t convolution;          // a ConvConvolution
+  ConvConvolution convolution;
   double start[3];
   SimplexSettings settings;
 };

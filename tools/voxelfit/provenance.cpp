@@ -61,7 +61,7 @@ void DescribeFit(const VoxelfitOptions &o, const Problem &p, Provenance *prov) {
   prov->Numbers("tolx", {o.tolx});
   prov->Numbers("tolfun", {o.tolfun});
   prov->Numbers("max_evals", {(double)o.maxEvals});
-  prov->Text("convolution", o.convolution == ConvolutionRecursive ? "recursive" : "direct");
+  prov->Text("convolution", o.convolution == ConvConvolutionRecursive ? "recursive" : "direct");
   prov->Text("weights", o.weights != nullptr ? o.weights : "none");
   if (!p.weights.empty()) prov->Numbers("weight_values", p.weights);
   prov->Text("exitflag_values", "1 converged, 0 evaluation cap, -1 data or cost not finite, -2 outside the mask");

@@ -15,6 +15,7 @@
 
 #include "conv_fit.h"
 #include "curvetools_version.h"
+#include "fit_batch.h"
 #include "fit_inputs.h"
 #include "fit_outputs.h"
 #include "minc_header.h"
@@ -53,6 +54,22 @@ struct Image {
     MincCloseReader(reader);
   }
 };
+
+void SetModel(const Problem &p, FitProblem *fit) {
+  fit->model.sampleTimes = p.sampleTimes.data();
+  fit->model.inputSamples = p.inputSamples.data();
+  fit->model.sampleCount = (int32_t)p.sampleTimes.size();
+  fit->model.frameCount = (int32_t)p.frameStarts.size();
+  fit->model.measuredCount = (int32_t)p.frameStarts.size();
+  fit->model.frameStarts = p.frameStarts.data();
+  fit->model.frameLengths = p.frameLengths.data();
+  fit->model.measuredValues = nullptr;
+  ConvCostDefaultOptions(&fit->options);
+  fit->options.convolution = p.convolution;
+  fit->options.weights = p.weights.empty() ? nullptr : p.weights.data();
+  memcpy(fit->start, p.start, sizeof fit->start);
+  fit->settings = p.settings;
+}
 
 // Everything rank 0 does before the fits: every input read and checked,
 // the five outputs opened.
@@ -95,6 +112,16 @@ int Prepare(int argc, char *argv[], const VoxelfitOptions &o, Problem *p, Image 
       !ConvTimesEquallySpaced((int32_t)p->sampleTimes.size(), p->sampleTimes.data())) {
     snprintf(text, sizeof text, "%s: --convolution recursive needs equally spaced times; give --step",
              o.inputCurve);
+    return Complain(text);
+  }
+  // The engine's one check of what every process will fit.
+  FitProblem fit = {};
+  SetModel(*p, &fit);
+  FitRequest request;
+  VoxelRequest(&fit, nullptr, nullptr, 0, &request);
+  FitRule rule = FitCheckRequest(&request);
+  if (rule != FitRuleGood) {
+    snprintf(text, sizeof text, "the fit needs %s", FitRuleText(rule));
     return Complain(text);
   }
   std::vector<double> mask;
@@ -143,29 +170,13 @@ int Prepare(int argc, char *argv[], const VoxelfitOptions &o, Problem *p, Image 
   return ExitDone;
 }
 
-void SetModel(const Problem &p, FitProblem *fit) {
-  fit->model.sampleTimes = p.sampleTimes.data();
-  fit->model.inputSamples = p.inputSamples.data();
-  fit->model.sampleCount = (int32_t)p.sampleTimes.size();
-  fit->model.frameCount = (int32_t)p.frameStarts.size();
-  fit->model.measuredCount = (int32_t)p.frameStarts.size();
-  fit->model.frameStarts = p.frameStarts.data();
-  fit->model.frameLengths = p.frameLengths.data();
-  fit->model.measuredValues = nullptr;
-  ConvCostDefaultOptions(&fit->options);
-  fit->options.convolution = (ConvConvolution)p.convolution;
-  fit->options.weights = p.weights.empty() ? nullptr : p.weights.data();
-  memcpy(fit->start, p.start, sizeof fit->start);
-  fit->settings = p.settings;
-}
-
 // The problem from rank 0 to every process, in one array of doubles.
 void ShareProblem(const ProcessGroup *group, Problem *p) {
   std::vector<double> all;
   int32_t counts[4] = {(int32_t)p->sampleTimes.size(), (int32_t)p->frameStarts.size(),
-                       (int32_t)p->weights.size(), p->convolution};
+                       (int32_t)p->weights.size(), (int32_t)p->convolution};
   ShareInts(group, counts, 4);
-  p->convolution = counts[3];
+  p->convolution = (ConvConvolution)counts[3];
   if (group->rank == 0) {
     all.insert(all.end(), p->start, p->start + 3);
     all.push_back(p->settings.coordinateTolerance);
@@ -195,7 +206,7 @@ void ShareProblem(const ProcessGroup *group, Problem *p) {
 }
 
 int32_t ThreadsPerProcess(const VoxelfitOptions &o, const ProcessGroup *group) {
-  if (o.threads > 0) return ResolveThreadCount(o.threads);
+  if (o.threads > 0) return FitResolveThreads(o.threads);
   int32_t fromEnvironment = 0;
   if (ThreadCountFromEnvironment(&fromEnvironment) == ThreadCountValid) return fromEnvironment;
   // The processes on one machine share its cores.
@@ -204,13 +215,8 @@ int32_t ThreadsPerProcess(const VoxelfitOptions &o, const ProcessGroup *group) {
 }
 
 struct ItemResults {
-  std::vector<double> values;  // five arrays of count, one after the other
-  FitResults view;
-  void Resize(int64_t count) {
-    values.assign((size_t)(5 * count), 0.0);
-    double *base = values.data();
-    view = {base, base + count, base + 2 * count, base + 3 * count, base + 4 * count};
-  }
+  std::vector<double> values;  // five arrays of count, one after the other (voxel_fit.h)
+  void Resize(int64_t count) { values.assign((size_t)(5 * count), 0.0); }
 };
 
 // The fits of the voxels that rank 0 holds, its own share among them; the
@@ -220,15 +226,19 @@ struct ItemResults {
 int FitAll(const ProcessGroup *group, const FitProblem &fit, Image *image, int32_t threads, bool show,
            ItemResults *all, std::vector<double> *seconds) {
   all->Resize((int64_t)image->offsets.size());
-  CurveSource source = {image->values.data(), image->inner, image->offsets.data(),
+  // The image as it lies: voxel k's frame f at offsets[k] + f * inner.
+  CurveSource source = {image->values.data(), image->inner, 0, image->offsets.data(),
                         (int32_t)image->offsets.size()};
   bool fitted = true;
   if (group->size == 1) {
     double begun = Seconds();
-    fitted = FitCurves(&fit, &source, threads, show, &all->view);
+    VoxelProgress progress;
+    StartVoxelProgress(&progress);
+    FitObserver observer = {show ? DrawVoxelProgress : nullptr, &progress};
+    fitted = FitVoxels(&fit, &source, threads, nullptr, observer, 0, all->values.data());
     seconds->assign(1, Seconds() - begun);
   } else {
-    fitted = FitWithProcesses(group, &fit, &source, threads, show, &all->view, seconds);
+    fitted = FitWithProcesses(group, &fit, &source, threads, show, all->values.data(), seconds);
   }
   if (!fitted) return Complain("out of memory for the fits");
   return ExitDone;
@@ -284,7 +294,7 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
   }
   double begun = Seconds();
   Problem p;
-  p.convolution = o.convolution == ConvolutionRecursive ? ConvConvolutionRecursive : ConvConvolutionDirect;
+  p.convolution = o.convolution;
   memcpy(p.start, o.start, sizeof p.start);
   if (!o.startGiven && o.minutes) {
     p.start[0] *= 60;

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "conv_fit.h"
+#include "fit_rules.h"
 #include "simplex.h"
 
 const double VoxelfitDefaultStart[3] = {0.005, 0.002, 0.05};
@@ -36,15 +37,22 @@ bool ReadNumber(const char *text, double *value) {
   return true;
 }
 
-// A positive decimal count, the whole text.
-bool ReadCount(const char *text, int32_t *value) {
-  if (text[0] < '0' || text[0] > '9') return false;
+// Any number strtod reads, the whole text: "inf" and "nan" too, so that
+// the engine's rule (fit_rules.h), not the reading, judges the value.
+// False for text that is no number at all, which the caller refuses in
+// the rule's wording too.
+bool ReadAnyNumber(const char *text, double *value) {
+  if (text[0] == '\0') return false;
   char *end = nullptr;
-  errno = 0;
-  long v = strtol(text, &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < 1 || v > INT32_MAX) return false;
-  *value = (int32_t)v;
+  double v = strtod(text, &end);
+  if (*end != '\0') return false;
+  *value = v;
   return true;
+}
+
+// The rule's refusal, in its one wording.
+bool Refuse(char message[], size_t size, const char *name, FitRule rule, const char *value) {
+  return Fail(message, size, "%s: must be %s, not \"%s\"", name, FitRuleText(rule), value);
 }
 
 // Three finite numbers separated by commas: 0, or -1 for text of another
@@ -99,22 +107,17 @@ bool SetValue(const char *name, const char *value, VoxelfitOptions *o, char mess
     o->startGiven = true;
   } else if (strcmp(name, "--tolx") == 0 || strcmp(name, "--tolfun") == 0) {
     double v = 0;
-    if (!ReadNumber(value, &v) || v < 0) {
-      return Fail(message, size, "%s: expected a number of 0 or more, not \"%s\"", name, value);
-    }
-    (strcmp(name, "--tolx") == 0 ? o->tolx : o->tolfun) = v;
+    FitRule rule = ReadAnyNumber(value, &v) ? FitCheckTolerance(v) : FitRuleBadTolerance;
+    if (rule == FitRuleBadTolerance) return Refuse(message, size, name, rule, value);
+    if (rule == FitRuleGood) (strcmp(name, "--tolx") == 0 ? o->tolx : o->tolfun) = v;
   } else if (strcmp(name, "--max-evals") == 0) {
-    if (!ReadCount(value, &o->maxEvals)) {
-      return Fail(message, size, "--max-evals: expected a positive whole number, not \"%s\"", value);
-    }
+    double v = 0;
+    FitRule rule = ReadAnyNumber(value, &v) ? FitCheckCount(v) : FitRuleBadCount;
+    if (rule != FitRuleGood) return Refuse(message, size, name, rule, value);
+    o->maxEvals = FitCountValue(v);
   } else if (strcmp(name, "--convolution") == 0) {
-    if (strcmp(value, "direct") == 0) {
-      o->convolution = ConvolutionDirect;
-    } else if (strcmp(value, "recursive") == 0) {
-      o->convolution = ConvolutionRecursive;
-    } else {
-      return Fail(message, size, "--convolution: expected direct or recursive, not \"%s\"", value);
-    }
+    FitRule rule = FitCheckConvolution(value, &o->convolution);
+    if (rule != FitRuleGood) return Refuse(message, size, name, rule, value);
   } else if (strcmp(name, "--time-unit") == 0) {
     if (strcmp(value, "s") == 0) {
       o->minutes = false;
@@ -128,9 +131,10 @@ bool SetValue(const char *name, const char *value, VoxelfitOptions *o, char mess
       return Fail(message, size, "--step: expected a positive number of seconds, not \"%s\"", value);
     }
   } else if (strcmp(name, "--threads") == 0) {
-    if (!ReadCount(value, &o->threads)) {
-      return Fail(message, size, "--threads: expected a positive whole number, not \"%s\"", value);
-    }
+    double v = 0;
+    FitRule rule = ReadAnyNumber(value, &v) ? FitCheckThreads(v) : FitRuleBadThreads;
+    if (rule != FitRuleGood) return Refuse(message, size, name, rule, value);
+    o->threads = (int32_t)v;
   }
   return true;
 }
@@ -167,6 +171,7 @@ bool ParseVoxelfitOptions(int argc, char *argv[], VoxelfitOptions *options, char
   o.tolx = defaults.coordinateTolerance;
   o.tolfun = defaults.valueTolerance;
   o.maxEvals = defaults.evaluationCap;
+  o.convolution = ConvConvolutionDirect;
   const char *operands[3] = {nullptr, nullptr, nullptr};
   int32_t operandCount = 0;
   bool onlyOperands = false;
@@ -220,13 +225,13 @@ void PrintVoxelfitUsage(FILE *stream) {
         "  --frames FILE          frame starts and lengths (s), when the image has none\n"
         "  --mask MASK.mnc        fit only where the mask is not 0\n"
         "  --start P0,P1,P2       start point (default 0.005,0.002,0.05 per second)\n"
-        "  --tolx X --tolfun F    tolerances (default 1 and 1, absolute)\n"
-        "  --max-evals N          evaluation cap (default 600)\n"
+        "  --tolx X --tolfun F    tolerances, >= 0 (default 1 and 1, absolute)\n"
+        "  --max-evals N          evaluation cap, a whole number >= 1 or inf (default 600)\n"
         "  --weights FILE|lengths one weight per frame\n"
         "  --convolution direct|recursive\n"
         "  --time-unit s|min      unit of the fit's times (input in seconds)\n"
         "  --step S               resample the input curve every S seconds\n"
-        "  --threads N            threads per process (default: all cores)\n"
+        "  --threads N            threads per process, 1 to 1024 (default: all cores)\n"
         "  --minc1 --clobber --quiet --timing --help --version\n",
         stream);
 }

@@ -5,6 +5,11 @@
 // On a bad command line it returns false with one line in message[]
 // (size bytes) that names the option and what is wrong.  Strings in the
 // record point into argv.  Nothing is opened or printed here.
+//
+// The fit's options (--tolx, --tolfun, --max-evals, --convolution,
+// --threads) follow the batch fit's rules (parallel/batch/fit_rules.h), the
+// ones convfit applies to the same options, and are refused in their
+// wording: --tolx: must be <the rule's text>, not "<value>".
 #ifndef CURVETOOLS_VOXELFIT_OPTIONS_H
 #define CURVETOOLS_VOXELFIT_OPTIONS_H
 
@@ -12,7 +17,7 @@
 #include <stdio.h>
 #include <stdint.h>
 
-enum VoxelfitConvolution { ConvolutionDirect = 0, ConvolutionRecursive = 1 };
+#include "conv_fit.h"
 
 struct VoxelfitOptions {
   const char *image;       // the dynamic MINC image
@@ -25,8 +30,8 @@ struct VoxelfitOptions {
   bool startGiven;
   double tolx;             // --tolx
   double tolfun;           // --tolfun
-  int32_t maxEvals;        // --max-evals
-  int32_t convolution;     // a VoxelfitConvolution
+  int32_t maxEvals;        // --max-evals (Inf: INT32_MAX)
+  enum ConvConvolution convolution;  // --convolution
   bool minutes;            // --time-unit min
   double step;             // --step in seconds; 0 when not given
   int32_t threads;         // --threads; 0 means all usable cores

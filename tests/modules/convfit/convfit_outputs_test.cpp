@@ -125,7 +125,7 @@ TEST(ConvfitOutputs, RefusedOptions) {
       {"convolution", [] { return ehost::Struct({{"Convolution", Text("fast")}}); }, even,
        "curvetools:convfit:badOption", "Option 'Convolution' must be 'direct' or 'recursive'."},
       {"threads", [] { return ehost::Struct({{"Threads", Scalar(-2)}}); }, even,
-       "curvetools:convfit:badOption", "Option 'Threads' must be a whole number from 1 to 4096."},
+       "curvetools:convfit:badOption", "Option 'Threads' must be a whole number from 1 to 1024."},
       {"weights too short", [] { return ehost::Struct({{"Weights", Row({1, 1})}}); }, even,
        "curvetools:convfit:weightsLength",
        "Weights must be a real double vector with one value for each measured value."},

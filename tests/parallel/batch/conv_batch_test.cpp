@@ -1,4 +1,4 @@
-// ConvFitBatch against ConvFitOneWith, curve by curve and bit by bit: 500
+// FitBatch (fit_batch.h) against ConvFitOneWith, curve by curve and bit by bit: 500
 // curves with noise, varied shapes and NaN frames, a shared and a
 // per-curve start, default and tight settings, weights and the recursive
 // convolution, at 1, 3 and all threads, with the model curves at the best
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bits.h"
-#include "conv_batch.h"
+#include "fit_batch.h"
 #include "conv_fit.h"
 #include "curve_set.h"
 #include "thread_count.h"
@@ -70,6 +70,30 @@ Fits OneByOne(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
   return f;
 }
 
+// The request of a batch of s's curves as convfit lays them out: frames x
+// curves, a start shared or curves x n, results curves x n.
+FitRequest BatchRequest(const CurveSet &s, const double *start, bool perCurve,
+                        const SimplexSettings &settings, const ConvCostOptions *cost,
+                        int32_t threads, double *best) {
+  FitRequest r;
+  FitRequestDefaults(&r);
+  r.model = SharedModel(s);
+  r.n = 3;
+  r.start = {start, perCurve ? 1 : 0, perCurve ? s.curves : 1};
+  r.settings = settings;
+  if (cost != nullptr) r.cost = *cost;
+  r.curves = {s.measured.data(), s.curves, 1, s.frames, nullptr};
+  r.results.x = best;
+  r.results.curveStride = 1;
+  r.results.coordinateStride = s.curves;
+  r.threads = threads;
+  return r;
+}
+
+std::vector<double> Workspace(const FitRequest &r, double fill = 0.0) {
+  return std::vector<double>(static_cast<size_t>(r.threads * FitBatchWorkspaceDoubles(&r)), fill);
+}
+
 Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
            const ConvCostOptions *cost, int32_t threads, ParallelOutcome *outcome) {
   Fits f;
@@ -82,16 +106,18 @@ Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
   f.iterations.assign(static_cast<size_t>(s.curves), -1);
   f.curves.assign(static_cast<size_t>(s.curves) * s.samples, -1.0);
   f.means.assign(static_cast<size_t>(s.curves) * s.frames, -1.0);
-  ConvBatch batch = {SharedModel(s),    s.curves,           s.measured.data(),
-                     n,                 perCurve ? s.start.data() : shared,
-                     perCurve,          settings,           cost,
-                     f.best.data(),     f.value.data(),     f.exit.data(),
-                     f.evaluations.data(), f.iterations.data(), f.curves.data(),
-                     f.means.data()};
+  FitRequest r = BatchRequest(s, perCurve ? s.start.data() : shared, perCurve, settings, cost,
+                              threads, f.best.data());
+  r.results.fval = f.value.data();
+  r.results.exitFlag = f.exit.data();
+  r.results.evaluations = f.evaluations.data();
+  r.results.iterations = f.iterations.data();
+  r.results.modelCurves = f.curves.data();
+  r.results.frameMeans = f.means.data();
+  EXPECT_EQ(FitCheckRequest(&r), FitRuleGood);
   // Whatever the workspace held before must not matter.
-  std::vector<double> workspace(
-      static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(n, s.samples, s.frames)), 1e300);
-  ConvFitBatch(&batch, threads, workspace.data(), nullptr, nullptr, outcome);
+  std::vector<double> workspace = Workspace(r, 1e300);
+  FitBatch(&r, workspace.data(), outcome);
   return f;
 }
 
@@ -112,7 +138,7 @@ void ExpectSameFits(const Fits &a, const Fits &b, const char *what) {
     ASSERT_TRUE(SameBits(a.means[i], b.means[i])) << what << ", frame mean element " << i;
 }
 
-TEST(ConvFitBatch, EveryRowIsItsCurvesOneFitAtAnyThreadCount) {
+TEST(FitBatch, EveryRowIsItsCurvesOneFitAtAnyThreadCount) {
   const CurveSet s = curveset::MakeCurveSet(BATCH_TEST_CURVES, 200, 28, 2385);
   SimplexSettings usual, tight;
   ConvFitDefaultSettings(&usual);
@@ -149,7 +175,7 @@ TEST(ConvFitBatch, EveryRowIsItsCurvesOneFitAtAnyThreadCount) {
   }
 }
 
-TEST(ConvFitBatch, SmallBatchesAndOptionalResults) {
+TEST(FitBatch, SmallBatchesAndOptionalResults) {
   const CurveSet s = curveset::MakeCurveSet(7, 40, 9, 11);
   SimplexSettings settings;
   ConvFitDefaultSettings(&settings);
@@ -164,13 +190,11 @@ TEST(ConvFitBatch, SmallBatchesAndOptionalResults) {
       for (int32_t j = 0; j < 3; ++j)
         for (int32_t k = 0; k < curves; ++k) part.start.push_back(s.start[k + j * s.curves]);
       std::vector<double> best(static_cast<size_t>(curves) * 3 + 1, -7.0);
-      ConvBatch batch = {SharedModel(part), curves,  part.measured.data(), 3,
-                         part.start.data(),  true,    settings, nullptr, best.data(),
-                         nullptr,            nullptr, nullptr,  nullptr, nullptr, nullptr};
-      std::vector<double> workspace(
-          static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(3, s.samples, s.frames)));
+      FitRequest r = BatchRequest(part, part.start.data(), true, settings, nullptr, threads,
+                                  best.data());
+      std::vector<double> workspace = Workspace(r);
       ParallelOutcome outcome;
-      EXPECT_TRUE(ConvFitBatch(&batch, threads, workspace.data(), nullptr, nullptr, &outcome));
+      EXPECT_TRUE(FitBatch(&r, workspace.data(), &outcome));
       for (int32_t k = 0; k < curves; ++k)
         for (int32_t j = 0; j < 3; ++j)
           EXPECT_TRUE(SameBits(best[k + j * curves], alone.best[k + j * s.curves]))
@@ -183,7 +207,7 @@ TEST(ConvFitBatch, SmallBatchesAndOptionalResults) {
 // A curve whose cost is finite at no vertex (Inf from an overflowing
 // frame, NaN from a NaN one) is no fit in a batch as alone: its row and
 // value NaN, SimplexExitNoValue; the other rows are their own fits.
-TEST(ConvFitBatch, ACurveWithNoFiniteCostIsNoFitAtAnyThreadCount) {
+TEST(FitBatch, ACurveWithNoFiniteCostIsNoFitAtAnyThreadCount) {
   CurveSet s = curveset::MakeCurveSet(9, 40, 9, 11);
   for (int32_t f = 0; f < s.frames; ++f) s.measured[2 * s.frames + f] = 1e300;  // curve 2
   s.measured[5 * s.frames + 3] = std::numeric_limits<double>::quiet_NaN();      // curve 5
@@ -203,24 +227,24 @@ TEST(ConvFitBatch, ACurveWithNoFiniteCostIsNoFitAtAnyThreadCount) {
   }
 }
 
-TEST(ConvFitBatch, ChunksStayShortForLongCurves) {
+TEST(FitBatch, ChunksStayShortForLongCurves) {
   struct Case {
     int32_t curves, threads, samples, chunk;
   };
   const Case table[] = {{200000, 15, 200, 32}, {200000, 1, 200, 32}, {100, 4, 200, 1},
                         {200000, 8, 1000, 8},  {200000, 8, 5000, 1}, {0, 4, 200, 1}};
   for (const Case &c : table)
-    EXPECT_EQ(ConvBatchChunk(c.curves, c.threads, c.samples), c.chunk)
+    EXPECT_EQ(FitBatchChunk(c.curves, c.threads, c.samples), c.chunk)
         << c.curves << " curves, " << c.threads << " threads, " << c.samples << " samples";
 }
 
 // Fits that never converge and have no cap: only the cancellation ends them.
-bool CancelAfterFirstPoll(int32_t, int32_t, void *context) {
+bool CancelAfterFirstPoll(void *context) {
   int32_t *polls = static_cast<int32_t *>(context);
-  return ++*polls > 1 ? false : true;
+  return ++*polls > 1;
 }
 
-TEST(ConvFitBatch, ACancellationStopsTheRunningFits) {
+TEST(FitBatch, ACancellationStopsTheRunningFits) {
   const CurveSet s = curveset::MakeCurveSet(64, 60, 12, 5);
   SimplexSettings endless;
   ConvFitDefaultSettings(&endless);
@@ -229,16 +253,14 @@ TEST(ConvFitBatch, ACancellationStopsTheRunningFits) {
   const int32_t threads = 4;
   std::vector<double> best(static_cast<size_t>(s.curves) * 3, -1.0);
   std::vector<int32_t> exit(static_cast<size_t>(s.curves), 99);
-  ConvBatch batch = {SharedModel(s), s.curves,    s.measured.data(), 3,       s.start.data(),
-                     true,           endless,     nullptr,           best.data(), nullptr,
-                     exit.data(),    nullptr,     nullptr,           nullptr,     nullptr};
-  std::vector<double> workspace(
-      static_cast<size_t>(threads * ConvBatchWorkspaceDoubles(3, s.samples, s.frames)));
+  FitRequest r = BatchRequest(s, s.start.data(), true, endless, nullptr, threads, best.data());
+  r.results.exitFlag = exit.data();
+  std::vector<double> workspace = Workspace(r);
   int32_t polls = 0;
+  r.stop = {CancelAfterFirstPoll, &polls};
   ParallelOutcome outcome;
   auto begun = std::chrono::steady_clock::now();
-  EXPECT_FALSE(
-      ConvFitBatch(&batch, threads, workspace.data(), CancelAfterFirstPoll, &polls, &outcome));
+  EXPECT_FALSE(FitBatch(&r, workspace.data(), &outcome));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   EXPECT_EQ(outcome.status, ParallelCancelled);
   EXPECT_EQ(outcome.done, 0);  // no fit could end on its own
