@@ -109,5 +109,5 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
 }  // namespace
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
-  RunGuarded("convfit", ConvfitEntry, outputCount, outputs, inputCount, inputs);
+  RunGuarded(CURVETOOLS_MODULE, ConvfitEntry, outputCount, outputs, inputCount, inputs);
 }

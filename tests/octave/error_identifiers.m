@@ -109,6 +109,9 @@ function status = error_identifiers (modules_dir)
     ## returns only on success (a failing function ends the call with its
     ## own message), so no host here gives a non-zero status.
     "curvetools:simplexfit:functionFailed", "a non-zero mexCallMATLAB status"
+    ## A guard only: convfit's argument and option checks refuse first
+    ## everything the batch fit's request check would.
+    "curvetools:convfit:badRequest",     "the request check after the module's own"
     ## Failures of the library or the system after the checks passed; the
     ## MINC library's own tests provoke them where they can.
     "curvetools:mincinfo:readFailed",   "libminc failing on a file that it opened"

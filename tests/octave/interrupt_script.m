@@ -19,7 +19,10 @@ b = t .* exp (-t / 2000);
 printf ("started convfit\n"); fflush (stdout);
 tic;
 try
-  convfit ([0.2 0.001 0.1], b, t, 1:10, 0:2000:18000, 2000 * ones (1, 10), never);
+  ## convfit refuses a negative tolerance; at 0.05 s an evaluation, the
+  ## few evaluations before the Ctrl-C never meet tolerances of 0.
+  convfit ([0.2 0.001 0.1], b, t, 1:10, 0:2000:18000, 2000 * ones (1, 10), ...
+           optimset ("MaxFunEvals", 1e9, "TolX", 0, "TolFun", 0));
   printf ("convfit ended by itself\n");
 catch e
   printf ("caught %s after %.1f s\n", e.identifier, toc);
