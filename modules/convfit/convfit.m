@@ -79,8 +79,8 @@
 %       Convolution  'direct' (default): the fixed-order sum, O(N^2) per
 %                    evaluation, the bits convfit has always given.
 %                    'recursive': c(i) = r c(i-1) + exp (-p1 times(1))
-%                    input(i), r = exp (-p1 h), O(N): about 12 times faster
-%                    at N = 1000 and 36 times at N = 3000.  It is NOT bit
+%                    input(i), r = exp (-p1 h), O(N): a full fit about 10
+%                    times faster at N = 1000 and 30 at N = 3000.  It is NOT bit
 %                    for bit the direct form (the curves differ by about
 %                    1e-14 relative, so a fit may end elsewhere within its
 %                    tolerances), and it needs times equally spaced to 1e-9
