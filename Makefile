@@ -9,32 +9,44 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 
-PACKAGES := cmake make g++ pkg-config googletest libgtest-dev \
-            octave liboctave-dev gnuplot-nox fonts-freefont-otf \
-            libminc-dev libnetcdf-dev netcdf-bin libhdf5-dev hdf5-tools strace minc-tools \
-            nco python3-numpy python3-scipy man-db valgrind python3 \
-            clang-14 libclang-rt-14-dev octave-parallel \
-            libopenmpi-dev openmpi-bin time util-linux mount
+# What each command needs, and no more: building (with the tests' programs,
+# which every build makes, and the MPI build of voxelfit), the worked
+# examples, and the tests and benchmarks on top.
+BUILD_PACKAGES := cmake make g++ pkg-config googletest libgtest-dev octave liboctave-dev \
+                  libminc-dev libnetcdf-dev libhdf5-dev libopenmpi-dev openmpi-bin
+DEMO_PACKAGES := gnuplot-nox fonts-freefont-otf netcdf-bin
+TEST_PACKAGES := $(DEMO_PACKAGES) hdf5-tools strace minc-tools nco python3 python3-numpy python3-scipy \
+                 man-db valgrind clang-14 libclang-rt-14-dev octave-parallel time util-linux mount
 
-.PHONY: all deps build build-asan build-fuzz build-tsan tsan-batches fuzz fuzz-smoke test memcheck robustness demo bench package clean
+.PHONY: all deps demo-deps test-deps build build-asan build-fuzz build-tsan tsan-batches fuzz fuzz-smoke test memcheck robustness demo bench package clean
 
 all: build
 
+# $(call install-missing,PACKAGES): as root, apt-get installs those that are
+# missing; as another user, the one line to run is printed instead.
+define install-missing
+@missing=""; \
+for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    echo "Installing:$$missing"; \
+    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+  else \
+    echo "Missing Debian packages. Run:"; \
+    echo "  sudo apt-get install --no-install-recommends$$missing"; \
+    exit 1; \
+  fi; \
+fi
+endef
+
 deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:$$missing"; \
-	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
-	  else \
-	    echo "Missing Debian packages. Run:"; \
-	    echo "  sudo apt-get install --no-install-recommends$$missing"; \
-	    exit 1; \
-	  fi; \
-	fi
+	$(call install-missing,$(BUILD_PACKAGES))
+demo-deps: deps
+	$(call install-missing,$(DEMO_PACKAGES))
+test-deps: deps
+	$(call install-missing,$(TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -45,7 +57,7 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz targets (libFuzzer, clang, AddressSanitizer and UBSan).
-build-fuzz: deps
+build-fuzz: test-deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCURVETOOLS_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
@@ -90,31 +102,31 @@ tsan-batches: build-tsan
 	$(TSAN_BUILD)/tests/modules/convfit/convfit_tests --gtest_filter='ConvfitBatch.*' && \
 	$(TSAN_BUILD)/tests/modules/spanmean/spanmean_tests --gtest_filter='SpanmeanBatch.*'
 
-test: build build-asan fuzz-smoke tsan-batches
+test: test-deps build build-asan fuzz-smoke tsan-batches
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The Octave modules' memory in one octave-cli process: MEMCHECK_CALLS calls
 # of each module must leave its resident memory flat (make test runs 10,000).
 MEMCHECK_CALLS ?= 10000
-memcheck: build
+memcheck: test-deps build
 	bash tests/octave/module_memory_check.sh rss $(BUILD)/octave $(MEMCHECK_CALLS)
 
 # propstamp against concurrent writers, kill -9 at random moments and a
 # signal at each system call (tests/robustness.md); a few minutes.
-robustness: build
+robustness: test-deps build
 	for script in concurrent kill strace; do \
 	  bash tests/tools/propstamp/robustness/$$script.sh $(BUILD) || exit 1; \
 	done
 
 # Both worked examples: curves, then parameter maps of a MINC image.
-demo: build
+demo: demo-deps build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); minc_maps_demo"
 
 # Benchmarks against the tools users would pick instead; prints a table and
 # writes bench/results.md.  Python's OpenBLAS settings are lifted here only.
-bench: build
+bench: test-deps build
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE bash bench/run.sh $(CURDIR)/$(BUILD)
 
 # The Octave package tarball (pkg install curvetools-VERSION.tar.gz).
