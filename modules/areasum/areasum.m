@@ -4,7 +4,8 @@
 %   area = areasum (x, y, weight)
 %
 %   areasum (x, y) integrates the curve y, sampled at the positions x, by the
-%   trapezoid rule.  x is a vector of n sample positions in ascending order.
+%   trapezoid rule.  x is a vector of n sample positions, taken in the order
+%   given (they need not ascend: a step back adds a negative area).
 %   y is a vector of n values (x and y may be rows or columns), or an n-by-c
 %   matrix whose columns are c curves sampled at x; x must then be a column.
 %   The result is a 1-by-c row, one area per column.
