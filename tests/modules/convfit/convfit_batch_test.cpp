@@ -20,13 +20,7 @@
 namespace {
 
 using curveset::CurveSet;
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 using moduletest::ThreadsVariable;
 using processthreads::ThreadsOfThisProcess;
 using testbits::SameBits;

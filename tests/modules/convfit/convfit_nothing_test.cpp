@@ -16,15 +16,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace moduletest::names;
 
 const char kUsage[] =
     "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"

@@ -12,12 +12,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 const char kUsage[] =
     "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
