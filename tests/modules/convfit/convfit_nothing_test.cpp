@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "convfit_usage.h"
 #include "module_test.h"
 
 namespace {
 
 using namespace moduletest::names;
-
-const char kUsage[] =
-    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
-    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
-    "options)\n";
 
 // Three samples, one frame over all of them.
 std::vector<Array> Small(Array start, Array input = Row({1, 2, 3}), Array times = Row({0, 1, 2}),
