@@ -16,18 +16,8 @@ if [ $# -lt 1 ]; then
   sed -n '5,11p' "${BASH_SOURCE[0]}" >&2
   exit 2
 fi
-build=$(cd "$1" && pwd)
-shift
-scale=full
-out=$here/results.md
-while [ $# -gt 0 ]; do
-  case $1 in
-    --tiny) scale=tiny ;;
-    --out) out=$2; shift ;;
-    *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift
-done
+source "$here/options.sh"
+bench_options run.sh "$here/results.md" "$@"
 # Repeats: fast for cheap cases (three times as many for the pairs timed in
 # turn), slow for the fits that take seconds.
 if [ $scale = full ]; then fast=7; slow=3; else fast=1; slow=1; fi

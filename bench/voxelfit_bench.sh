@@ -10,18 +10,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "$1" && pwd)
-shift
-scale=full
-out=$here/voxelfit_results.md
-while [ $# -gt 0 ]; do
-  case $1 in
-    --tiny) scale=tiny ;;
-    --out) out=$2; shift ;;
-    *) echo "voxelfit_bench.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift
-done
+source "$here/options.sh"
+bench_options voxelfit_bench.sh "$here/voxelfit_results.md" "$@"
 voxelfit=$build/tools/voxelfit/voxelfit
 phantom=$build/tests/tools/voxelfit/voxelfit_phantom
 for program in "$voxelfit" "$phantom"; do

@@ -336,6 +336,14 @@ void DropJournal(const Place &place) {
   SyncFolder(place);
 }
 
+// MincFailed, with "; <whose> <journal> stays<then>" added to message: a
+// commit stuck half-way leaves its journal for the next run to put right.
+MincStatus FailedJournalStays(const Place &place, const char *whose, const char *then, MincMessage *message) {
+  size_t length = strlen(message->text);
+  snprintf(message->text + length, sizeof message->text - length, "; %s %s stays%s", whose, place.journal, then);
+  return MincFailed;
+}
+
 // With the set lock held: a journal left by an interrupted commit is
 // finished (whole) or undone (cut short).
 MincStatus RecoverLocked(const Place &place, int32_t waitMs, MincMessage *note, MincMessage *message) {
@@ -351,12 +359,7 @@ MincStatus RecoverLocked(const Place &place, int32_t waitMs, MincMessage *note, 
   }
   int32_t lost = 0;
   ApplyEnd end = Apply(place, journal, nullptr, waitMs, &lost, message);
-  if (end == ApplyStuck) {
-    size_t length = strlen(message->text);
-    snprintf(message->text + length, sizeof message->text - length, "; an interrupted commit's journal %s stays",
-             place.journal);
-    return MincFailed;
-  }
+  if (end == ApplyStuck) return FailedJournalStays(place, "an interrupted commit's journal", "", message);
   DropJournal(place);
   if (end == ApplyUndone) {
     Note(note, place, "undid an interrupted commit; the old files stay", 0);
@@ -451,10 +454,7 @@ MincStatus CommitLocked(const Place &place, const char *set, int32_t count, cons
   ApplyEnd end = Apply(place, journal, locks, waitMs, &lost, message);
   if (end == ApplyStuck) {
     *stays = true;
-    size_t length = strlen(message->text);
-    snprintf(message->text + length, sizeof message->text - length, "; the journal %s stays for the next run",
-             place.journal);
-    return MincFailed;
+    return FailedJournalStays(place, "the journal", " for the next run", message);
   }
   if (end == ApplyUndone) {
     DropJournal(place);

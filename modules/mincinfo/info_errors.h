@@ -4,6 +4,7 @@
 #define CURVETOOLS_INFO_ERRORS_H
 
 #include "failure.h"
+#include "minc_file_errors.h"
 #include "minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
@@ -15,19 +16,12 @@ const ModuleError kInfoFileName = {CURVETOOLS_ID("fileName"),
                                    "FILE must be a file name (one row of characters)."};
 
 // The identifier for a failure of the MINC library.
+const MincFileIdentifiers kInfoFileIdentifiers = {
+    CURVETOOLS_ID("missingFile"), CURVETOOLS_ID("notMinc"),     CURVETOOLS_ID("unsupported"),
+    nullptr,                      CURVETOOLS_ID("outOfMemory"), CURVETOOLS_ID("readFailed")};
+
 inline const char *InfoFileIdentifier(MincStatus status) {
-  switch (status) {
-    case MincMissing:
-      return CURVETOOLS_ID("missingFile");
-    case MincNotMinc:
-      return CURVETOOLS_ID("notMinc");
-    case MincBadRequest:
-      return CURVETOOLS_ID("unsupported");
-    case MincNoMemory:
-      return CURVETOOLS_ID("outOfMemory");
-    default:
-      return CURVETOOLS_ID("readFailed");
-  }
+  return MincFileIdentifier(status, kInfoFileIdentifiers);
 }
 
 #endif

@@ -5,6 +5,7 @@
 #define CURVETOOLS_READ_ERRORS_H
 
 #include "failure.h"
+#include "minc_file_errors.h"
 #include "minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
@@ -40,19 +41,12 @@ const ModuleError kReadInterrupted = {CURVETOOLS_ID("interrupted"),
 // Its message is made with the file name and the size asked for.
 const ModuleError kReadTooLarge = {CURVETOOLS_ID("tooLarge"), ""};
 
+const MincFileIdentifiers kReadFileIdentifiers = {
+    CURVETOOLS_ID("missingFile"), CURVETOOLS_ID("notMinc"),  CURVETOOLS_ID("unsupported"),
+    nullptr,                      kReadOutOfMemory.identifier, CURVETOOLS_ID("readFailed")};
+
 inline const char *ReadFileIdentifier(MincStatus status) {
-  switch (status) {
-    case MincMissing:
-      return CURVETOOLS_ID("missingFile");
-    case MincNotMinc:
-      return CURVETOOLS_ID("notMinc");
-    case MincBadRequest:
-      return CURVETOOLS_ID("unsupported");
-    case MincNoMemory:
-      return CURVETOOLS_ID("outOfMemory");
-    default:
-      return CURVETOOLS_ID("readFailed");
-  }
+  return MincFileIdentifier(status, kReadFileIdentifiers);
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "failure.h"
+#include "minc_file_errors.h"
 #include "minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
@@ -46,21 +47,14 @@ const ModuleError kWriteSizeMismatch = {
     "VOL's size does not match the template's image size (with or without its time dimension)."};
 const ModuleError kWriteOutOfMemory = {CURVETOOLS_ID("outOfMemory"), "Out of memory!"};
 
+const MincFileIdentifiers kWriteFileIdentifiers = {
+    CURVETOOLS_ID("missingFile"), CURVETOOLS_ID("notMinc"), CURVETOOLS_ID("badRequest"),
+    CURVETOOLS_ID("fileExists"),  nullptr,                  CURVETOOLS_ID("writeFailed")};
+
 inline const char *WriteFileIdentifier(MincStatus status, const char *text) {
   if (status == MincFailed && strstr(text, ": out of memory") != nullptr)
     return kWriteOutOfMemory.identifier;
-  switch (status) {
-    case MincMissing:
-      return CURVETOOLS_ID("missingFile");
-    case MincNotMinc:
-      return CURVETOOLS_ID("notMinc");
-    case MincBadRequest:
-      return CURVETOOLS_ID("badRequest");
-    case MincExists:
-      return CURVETOOLS_ID("fileExists");
-    default:
-      return CURVETOOLS_ID("writeFailed");
-  }
+  return MincFileIdentifier(status, kWriteFileIdentifiers);
 }
 
 #endif

@@ -1,5 +1,5 @@
 // What the commit tests share: a MINC file to change, a change that writes
-// one global attribute on it, the seam steps a commit goes through, and a
+// one global attribute on it, a new-file write of a whole image, the seam steps a commit goes through, and a
 // child process that runs a piece of work and reports how it ended.
 #ifndef CURVETOOLS_COMMIT_FAULTS_H
 #define CURVETOOLS_COMMIT_FAULTS_H
@@ -60,6 +60,23 @@ inline int WriteNote(const char *path, FileKind, void *context) {
   if (file < 0) return 1;
   bool done = ncredef(file) >= 0 && miattputstr(file, NC_GLOBAL, "note", (const char *)context) >= 0;
   return MincCloseWritten(file, path) && done ? 0 : 2;
+}
+
+// The test geometry's image, all voxels 2, written over path by a new
+// writer (abandoned when a step fails): MincOk, or the failing step's
+// status with *message saying why.
+inline MincStatus WriteTwos(const std::string &path, int32_t format, MincMessage *message) {
+  minctest::Geometry g;
+  MincWriteLayout layout = minctest::Layout(g, format, MincStoreDouble);
+  layout.clobber = true;
+  std::vector<double> values(120, 2.0);
+  MincWriter *writer = nullptr;
+  MincStatus status = MincCreateWriter(path.c_str(), &layout, &writer, message);
+  int64_t start[4] = {0}, count[4] = {4, 3, 2, 5};
+  if (status == MincOk) status = MincWriteBlock(writer, start, count, values.data(), message);
+  if (status == MincOk) return MincFinishWriter(writer, message);
+  if (writer != nullptr) MincAbandonWriter(writer);
+  return status;
 }
 
 struct Ending {

@@ -165,20 +165,10 @@ void Finish(Competitor *competitor) {
   if (competitor->waiting > 0) competitor->ending = commitfaults::Reap(competitor->waiting);
 }
 
+// 0, or the status of the step that failed.
 int CompetingImage(const std::string &path, int32_t format) {
-  minctest::Geometry g;
-  MincWriteLayout layout = minctest::Layout(g, format, MincStoreDouble);
-  layout.clobber = true;
-  std::vector<double> values(120, 2.0);
-  MincWriter *writer = nullptr;
   MincMessage message = {};
-  if (MincCreateWriter(path.c_str(), &layout, &writer, &message) != MincOk) return 1;
-  int64_t start[4] = {0}, count[4] = {4, 3, 2, 5};
-  if (MincWriteBlock(writer, start, count, values.data(), &message) != MincOk) {
-    MincAbandonWriter(writer);
-    return 2;
-  }
-  return MincFinishWriter(writer, &message) == MincOk ? 0 : 3;
+  return (int)commitfaults::WriteTwos(path, format, &message);
 }
 
 // The edit under test, the new-file writer competing at each of its steps:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "file_lock.h"
 #include "file_set.h"
 #include "io_steps.h"
@@ -96,8 +97,6 @@ std::vector<int32_t> StepCalls(const Mode &mode) {
   return calls;
 }
 
-void KillSelf(void *) { raise(SIGKILL); }
-
 TEST(FileSet, AKillAtEveryStepLeavesTheOldSetOrTheNewOne) {
   int32_t finished = 0, undone = 0;
   for (const Mode &mode : Modes) {
@@ -108,18 +107,10 @@ TEST(FileSet, AKillAtEveryStepLeavesTheOldSetOrTheNewOne) {
         SetFixture f;
         if (mode.old) f.Write("old", false);
         f.Write("new", true);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          IoFault fault = {(IoStep)s, call, 0, KillSelf, nullptr};
-          IoSetFault(&fault);
+        ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt((IoStep)s, call, [&] {
           MincMessage note = {}, message = {};
           f.Commit("new", mode.clobber, &note, &message);
-          _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+        })) << where;
         bool journal = f.JournalThere();
         std::string before = f.State();
         // Without a journal: killed before it was written, or after it went.
@@ -246,10 +237,8 @@ TEST(FileSet, ACompetingCommitAtEveryStepNeverMixesTheSets) {
       bool aDone = f.Commit("a", true, &note, &message, 10000) == MincOk;
       IoSetFault(nullptr);
       ASSERT_TRUE(rival.started) << where;
-      ASSERT_GT(rival.child, 0) << where;
-      int status = 0;
-      ASSERT_EQ(waitpid(rival.child, &status, 0), rival.child);
-      bool bDone = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      bool bDone = false;
+      ASSERT_NO_FATAL_FAILURE(childprocess::WaitExitedZero(rival.child, &bDone)) << where;
       EXPECT_TRUE(aDone) << where << ": " << message.text;
       EXPECT_TRUE(bDone) << where;
       std::string state = f.State();

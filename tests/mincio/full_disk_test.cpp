@@ -41,20 +41,8 @@ TEST(FullDisk, TheWriterReportsAndTheProcessEndsCleanly) {
       pid_t child = fork();
       if (child == 0) {
         close(report[0]);
-        minctest::Geometry g;
-        MincWriteLayout layout = minctest::Layout(g, format, MincStoreDouble);
-        layout.clobber = true;
-        std::vector<double> values(120, 2.0);
-        MincWriter *writer = nullptr;
         MincMessage message = {};
-        MincStatus status = MincCreateWriter(path.c_str(), &layout, &writer, &message);
-        int64_t start[4] = {0}, count[4] = {4, 3, 2, 5};
-        if (status == MincOk) status = MincWriteBlock(writer, start, count, values.data(), &message);
-        if (status == MincOk) {
-          status = MincFinishWriter(writer, &message);
-        } else if (writer != nullptr) {
-          MincAbandonWriter(writer);
-        }
+        MincStatus status = commitfaults::WriteTwos(path, format, &message);
         std::string line = status == MincOk ? std::string("ok") : std::string(message.text);
         if (write(report[1], line.data(), line.size()) < 0) _exit(90);
         close(report[1]);

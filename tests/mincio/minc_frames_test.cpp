@@ -107,13 +107,9 @@ TEST(MincFrames, TheWriterStoresOnlyTheFrameTimesGiven) {
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(c.name) + (format == MincFormat1 ? ", MINC 1" : ", MINC 2"));
       minctest::Folder folder;
-      minctest::Geometry g;
-      g.dimensions[3].step = c.timeStep;
-      MincWriteLayout layout = minctest::Layout(g, format, MincStoreDouble);
-      if (!c.starts) layout.frameStarts = nullptr;
-      if (!c.lengths) layout.frameLengths = nullptr;
+      const minctest::Geometry g;  // the frame times written
       std::string path = folder.Path("image.mnc");
-      minctest::WriteWhole(path, layout, minctest::TestValues(120));
+      ASSERT_NO_FATAL_FAILURE(minctest::WriteFrameTimes(path, format, c.timeStep, c.starts, c.lengths));
       MincHeader header = {};
       MincMessage message = {};
       ASSERT_EQ(MincReadHeader(path.c_str(), &header, &message), MincOk) << message.text;

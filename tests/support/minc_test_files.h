@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "minc_info.h"
 #include "minc_volume_read.h"
 #include "minc_volume_write.h"
 #include "temp_folder.h"
@@ -88,6 +89,42 @@ inline void WriteFile(const std::string &path, const std::vector<double> &values
   Geometry g;
   WriteWhole(path, Layout(g, format, type, dimensions), values);
 }
+
+// TestValues(120) at path in the test geometry with time step timeStep,
+// the frame starts and lengths written only where asked for: the files
+// whose frame times a reader must work out or leave empty.
+inline void WriteFrameTimes(const std::string &path, int32_t format, double timeStep, bool starts,
+                            bool lengths) {
+  Geometry g;
+  g.dimensions[3].step = timeStep;
+  MincWriteLayout layout = Layout(g, format, MincStoreDouble);
+  if (!starts) layout.frameStarts = nullptr;
+  if (!lengths) layout.frameLengths = nullptr;
+  WriteWhole(path, layout, TestValues(120));
+}
+
+// The header of the file at path, freed with the object; an unreadable
+// file is a test failure and leaves the header empty.  Starts() and
+// Lengths() give the frame times of an image of the test geometry's five
+// frames, empty where the header holds none.
+struct FileHeader {
+  MincHeader header = {};
+  explicit FileHeader(const std::string &path) {
+    MincMessage message = {};
+    EXPECT_EQ(MincReadHeader(path.c_str(), &header, &message), MincOk) << message.text;
+  }
+  ~FileHeader() { MincFreeHeader(&header); }
+  FileHeader(const FileHeader &) = delete;
+  FileHeader &operator=(const FileHeader &) = delete;
+  std::vector<double> Starts() const {
+    return header.frameStarts ? std::vector<double>(header.frameStarts, header.frameStarts + 5)
+                              : std::vector<double>{};
+  }
+  std::vector<double> Lengths() const {
+    return header.frameLengths ? std::vector<double>(header.frameLengths, header.frameLengths + 5)
+                               : std::vector<double>{};
+  }
+};
 
 // The whole image in real values, and a copy of its header without the
 // parts the reader owns.

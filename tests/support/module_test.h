@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,22 @@ inline std::vector<std::function<ehost::Array()>> NotRealDoubleKinds(size_t rows
       [=] { return ehost::SparseMatrix(rows, columns); },
   };
 }
+
+// The names nearly every module test uses; a test file says
+// `using namespace moduletest::names;` inside its unnamed namespace.
+namespace names {
+using ehost::Array;
+using ehost::Column;
+using ehost::Matrix;
+using ehost::Row;
+using ehost::Scalar;
+using ehost::Text;
+using moduletest::Args;
+using moduletest::CallBuilt;
+using moduletest::CallLeavingOnlyOutputs;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+}  // namespace names
 
 }  // namespace moduletest
 

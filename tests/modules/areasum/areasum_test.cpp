@@ -8,12 +8,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 const char kUsage[] = "\nUsage:\narea = areasum (x, y, [weight])\n";
 

@@ -13,6 +13,7 @@
 
 #include "bits.h"
 #include "curve_set.h"
+#include "convfit_usage.h"
 #include "module_test.h"
 #include "process_threads.h"
 #include "threads_variable.h"
@@ -20,21 +21,10 @@
 namespace {
 
 using curveset::CurveSet;
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 using moduletest::ThreadsVariable;
 using processthreads::ThreadsOfThisProcess;
 using testbits::SameBits;
-
-const char kUsage[] =
-    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
-    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
-    "options)\n";
 
 std::vector<Array> BatchArgs(const CurveSet &s, Array start, Array measured) {
   return Args(std::move(start), Row(s.input), Row(s.times), std::move(measured), Row(s.starts),

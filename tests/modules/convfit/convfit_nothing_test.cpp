@@ -12,24 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "convfit_usage.h"
 #include "module_test.h"
 
 namespace {
 
-using ehost::Array;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-const char kUsage[] =
-    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
-    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
-    "options)\n";
+using namespace moduletest::names;
 
 // Three samples, one frame over all of them.
 std::vector<Array> Small(Array start, Array input = Row({1, 2, 3}), Array times = Row({0, 1, 2}),

@@ -18,14 +18,7 @@
 %!   @() convfit (x0, b, t, 8.5, 0, 2, struct ("MaxFunEvals", 0)),     "curvetools:convfit:badOption"
 %!   @() convfit (x0, b, t, 8.5, 0, 2, struct ("MaxIter", NaN)),       "curvetools:convfit:badOption"
 %! };
-%! for k = 1:rows (calls)
-%!   try
-%!     evalc ("calls{k, 1} ();");
-%!     error ("call %d was accepted", k);
-%!   catch err
-%!     assert ({k, err.identifier}, {k, calls{k, 2}});
-%!   end_try_catch
-%! endfor
+%! assert_refused (calls);
 
 ## The option's name is in the message.
 %!error <Option 'MaxFunEvals' must be a whole number .= 1, or Inf for no cap> convfit ([2 0.5 1], 1:3, 0:2, 8.5, 0, 2, optimset ("MaxFunEvals", -5))
@@ -42,11 +35,7 @@
 %!   @() convfit (x0, b, t, 8.5, 0, 2, optimset ("MaxIter", Inf)), 1
 %!   @() convfit (x0, b, t, 8.5, 0, 2, optimset ("MaxFunEvals", 1)), 0
 %! };
-%! for k = 1:rows (calls)
-%!   [p, fval, exitflag] = calls{k, 1} ();
-%!   assert ({k, exitflag}, {k, calls{k, 2}});
-%!   assert ({k, all(isnan([p, fval]))}, {k, exitflag == -1});
-%! endfor
+%! assert_exitflags (calls);
 %! assert (convfit (x0, b, t, 8.5, 0, 2, optimset ("MaxIter", Inf)), convfit (x0, b, t, 8.5, 0, 2));
 
 ## A batch of no curves: empty outputs of the matching shapes.

@@ -12,14 +12,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using ehost::Text;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 // The worked curve 3, 8, 15 (p = 2, 0, 1 on times 0, 1, 2); frames [0, 2]
 // (mean 8.5) and [5, 6] (outside the curve).

@@ -8,21 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "convfit_usage.h"
 #include "module_test.h"
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using moduletest::Args;
-using moduletest::CallBuilt;
-
-const char kUsage[] =
-    "Usage: p = convfit (x0, input, times, measured, starts, lengths)\n"
-    "       [p, fval, exitflag, output] = convfit (x0, input, times, measured, starts, lengths, "
-    "options)\n";
+using namespace moduletest::names;
 
 // Noise-free frame values of the model with parameters p, worked out here
 // without the module: the sum m[i] = p0 * h * sum_j b[j] exp(-p1 t[i-j]) +

@@ -31,13 +31,9 @@ TEST(MincinfoFrames, FrameFieldsAreEmptyWhereTheFileGivesNone) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     minctest::Folder folder;
-    minctest::Geometry g;
-    g.dimensions[3].step = c.timeStep;
-    MincWriteLayout layout = minctest::Layout(g, MincFormat2, MincStoreDouble);
-    if (!c.starts) layout.frameStarts = nullptr;
-    if (!c.lengths) layout.frameLengths = nullptr;
+    const minctest::Geometry g;  // the frame times written
     std::string path = folder.Path("image.mnc");
-    minctest::WriteWhole(path, layout, minctest::TestValues(120));
+    ASSERT_NO_FATAL_FAILURE(minctest::WriteFrameTimes(path, MincFormat2, c.timeStep, c.starts, c.lengths));
     ehost::CallResult result = CallBuilt("mincinfo", Args(ehost::Text(path)));
     ASSERT_TRUE(result.ok) << result.error;
     const mxArray *starts = ehost::FieldValue(result.out.get(), "FrameStarts");

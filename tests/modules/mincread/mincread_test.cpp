@@ -13,9 +13,7 @@
 
 namespace {
 
-using ehost::Array;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 const char kUsage[] =
     "\nUsage:\nvol = mincread (file)\nvol = mincread (info)\nvol = mincread (..., 'Frames', k)\n"

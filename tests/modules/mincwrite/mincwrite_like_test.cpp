@@ -16,22 +16,7 @@ namespace {
 using moduletest::Args;
 using moduletest::CallBuilt;
 
-struct Header {
-  MincHeader header = {};
-  explicit Header(const std::string &path) {
-    MincMessage message = {};
-    EXPECT_EQ(MincReadHeader(path.c_str(), &header, &message), MincOk) << message.text;
-  }
-  ~Header() { MincFreeHeader(&header); }
-  std::vector<double> Starts() const {
-    return header.frameStarts ? std::vector<double>(header.frameStarts, header.frameStarts + 5)
-                              : std::vector<double>{};
-  }
-  std::vector<double> Lengths() const {
-    return header.frameLengths ? std::vector<double>(header.frameLengths, header.frameLengths + 5)
-                               : std::vector<double>{};
-  }
-};
+using Header = minctest::FileHeader;
 
 TEST(MincwriteLike, CopiesOnlyTheFrameTimesTheTemplateHolds) {
   const struct {
@@ -47,15 +32,10 @@ TEST(MincwriteLike, CopiesOnlyTheFrameTimesTheTemplateHolds) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     minctest::Folder folder;
-    minctest::Geometry g;
-    g.dimensions[3].step = c.timeStep;
-    MincWriteLayout layout = minctest::Layout(g, MincFormat2, MincStoreDouble);
-    if (!c.starts) layout.frameStarts = nullptr;
-    if (!c.lengths) layout.frameLengths = nullptr;
     std::string model = folder.Path("template.mnc"), like = folder.Path("like.mnc"),
                 byInfo = folder.Path("info.mnc");
     std::vector<double> values = minctest::TestValues(120);
-    minctest::WriteWhole(model, layout, values);
+    ASSERT_NO_FATAL_FAILURE(minctest::WriteFrameTimes(model, MincFormat2, c.timeStep, c.starts, c.lengths));
     Header original(model);
 
     ehost::CallResult result = CallBuilt(

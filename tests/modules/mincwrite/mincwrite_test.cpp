@@ -16,10 +16,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Text;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 const char kUsage[] =
     "\nUsage:\nmincwrite (file, vol, info)\nmincwrite (file, vol, 'Like', template)\n"
@@ -60,14 +57,7 @@ Array Volume(const std::vector<double> &values, bool withTime = true) {
                   : ehost::DoubleArray({4, 3, 2}, values);
 }
 
-struct Header {
-  MincHeader header = {};
-  explicit Header(const std::string &path) {
-    MincMessage message = {};
-    EXPECT_EQ(MincReadHeader(path.c_str(), &header, &message), MincOk) << message.text;
-  }
-  ~Header() { MincFreeHeader(&header); }
-};
+using Header = minctest::FileHeader;
 
 TEST(Mincwrite, RoundTripsExactWithTheInfosGeometry) {
   const struct {

@@ -18,14 +18,7 @@
 %!   @() simplexfit (f, 1, cap (2.5)),     "curvetools:simplexfit:badOption"
 %!   @() simplexfit (f, 1, cap (NaN)),     "curvetools:simplexfit:badOption"
 %! };
-%! for k = 1:rows (calls)
-%!   try
-%!     evalc ("calls{k, 1} ();");
-%!     error ("call %d was accepted", k);
-%!   catch err
-%!     assert ({k, err.identifier}, {k, calls{k, 2}});
-%!   end_try_catch
-%! endfor
+%! assert_refused (calls);
 %!error <Option 'MaxFunEvals' must be a whole number .= 1, or Inf for no cap> simplexfit (@(x) x .^ 2, 1, optimset ("MaxFunEvals", -5))
 %!error <Argument 2 must hold finite values> simplexfit (@(x) x .^ 2, NaN)
 
@@ -41,8 +34,4 @@
 %!   @() simplexfit (@(x) sum ((x - 3) .^ 2), [1 1], optimset ("MaxIter", Inf)), 1
 %!   @() simplexfit (@(x) sum ((x - 3) .^ 2), [1 1], optimset ("MaxFunEvals", 1)), 0
 %! };
-%! for k = 1:rows (calls)
-%!   [x, fval, exitflag] = calls{k, 1} ();
-%!   assert ({k, exitflag}, {k, calls{k, 2}});
-%!   assert ({k, all(isnan([x, fval]))}, {k, exitflag == -1});
-%! endfor
+%! assert_exitflags (calls);

@@ -16,14 +16,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Row;
-using ehost::Scalar;
-using ehost::Text;
-using moduletest::Args;
-using moduletest::CallBuilt;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using namespace moduletest::names;
 
 // A registered host function whose value is value(x); counts its calls.
 struct Registered {

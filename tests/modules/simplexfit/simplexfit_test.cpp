@@ -17,15 +17,8 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using ehost::Text;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char kUsage[] = "Usage: simplexfit ('F', X0)\nCompatible with MATLAB's fmins function.\n";
 
 // What one call of a host function received.

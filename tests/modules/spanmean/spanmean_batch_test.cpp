@@ -14,13 +14,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 using testbits::SameBits;
 
 const char kUsage[] = "\nUsage:\nintegrals = spanmean (ts, y, fstart, flengths)\n";

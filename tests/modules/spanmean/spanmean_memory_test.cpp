@@ -19,11 +19,7 @@ extern "C" const char *__asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 TEST(SpanmeanMemory, AResultTooLargeForMemoryEndsTheCallWithItsIdentifier) {
   // 2^16 frames by 2^31 - 1 curves: 2^50 bytes of means.

@@ -15,12 +15,7 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using moduletest::Args;
-using moduletest::CallLeavingOnlyOutputs;
+using namespace moduletest::names;
 using testbits::kNaN;
 using testbits::SameBits;
 

@@ -14,16 +14,9 @@
 
 namespace {
 
-using ehost::Array;
-using ehost::Column;
-using ehost::Matrix;
-using ehost::Row;
-using ehost::Scalar;
-using moduletest::Args;
-using moduletest::CallBuilt;
+using namespace moduletest::names;
 
 const char kUsage[] = "\nUsage:\nintegrals = spanmean (ts, y, fstart, flengths)\n";
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 

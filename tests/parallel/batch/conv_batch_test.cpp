@@ -17,11 +17,6 @@
 #include "curve_set.h"
 #include "thread_count.h"
 
-// Under ThreadSanitizer, some forty times slower, a smaller set does.
-#ifndef BATCH_TEST_CURVES
-#define BATCH_TEST_CURVES 500
-#endif
-
 namespace {
 
 using curveset::CurveSet;

@@ -16,10 +16,6 @@
 #include "fit_batch.h"
 #include "fit_rules.h"
 
-#ifndef BATCH_TEST_CURVES
-#define BATCH_TEST_CURVES 500
-#endif
-
 namespace {
 
 using curveset::CurveSet;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "fit_outputs.h"
 #include "io_steps.h"
 #include "minc_info.h"
@@ -121,8 +122,6 @@ std::vector<int32_t> WriteStepCalls() {
   return calls;
 }
 
-void KillSelf(void *) { raise(SIGKILL); }
-
 // Killed at each step of its commit; the next voxelfit run on the prefix
 // (here one that then stops at a missing input) first puts the set right
 // and says so, and the set is then the old one or the new one.
@@ -133,18 +132,10 @@ TEST(Commit, AKillAtEveryStepIsPutRightByTheNextRun) {
     for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
       std::string where = std::string(IoStepName((IoStep)s)) + " " + std::to_string(call);
       Fitted f;
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        IoFault fault = {(IoStep)s, call, 0, KillSelf, nullptr};
-        IoSetFault(&fault);
+      ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt((IoStep)s, call, [&] {
         MincMessage note = {}, message = {};
         f.Write(1000, true, 1000, &note, &message);
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+      })) << where;
       bool journal = access(f.folder.Path("fit.journal").c_str(), F_OK) == 0;
 
       Outcome run = Voxelfit(f.folder, {"--quiet", "dynamic.mnc", "missing.txt", "fit"});
@@ -220,10 +211,8 @@ TEST(Commit, ConcurrentClobberRunsNeverMixTheirOutputs) {
       IoSetFault(&fault);
       bool mineDone = f.Write(1000, true, 30000, &note, &message) == MincOk;
       IoSetFault(nullptr);
-      ASSERT_GT(rival.child, 0) << where;
-      int status = 0;
-      ASSERT_EQ(waitpid(rival.child, &status, 0), rival.child);
-      bool rivalDone = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      bool rivalDone = false;
+      ASSERT_NO_FATAL_FAILURE(childprocess::WaitExitedZero(rival.child, &rivalDone)) << where;
       EXPECT_TRUE(mineDone) << where << ": " << message.text;
       EXPECT_TRUE(rivalDone) << where;
       std::string state = f.State();

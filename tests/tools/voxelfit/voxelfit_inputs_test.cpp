@@ -121,6 +121,22 @@ void RunRows(const Folder &folder, const std::vector<Row> &rows) {
 
 bool HaveNcgen() { return std::string(VOXELFIT_NCGEN).size() > 0; }
 
+// The cases on the text inputs (WriteTexts) and one valid image,
+// good.mnc, in folder; skipped without ncgen.
+class GoodImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
+    WriteTexts(folder);
+    MakeImage(folder, "good.mnc", Cdl());
+  }
+  Folder folder;
+};
+using VoxelfitWeights = GoodImage;
+using VoxelfitTextInputs = GoodImage;
+using VoxelfitNumbers = GoodImage;
+using VoxelfitLimits = GoodImage;
+
 // Frame starts and lengths come from the image's time and time-width
 // variables, one number per frame, or from --frames; never made up.
 TEST(VoxelfitFrames, OnlyFromTheImageOrFramesAndNeverEmpty) {
@@ -191,11 +207,7 @@ TEST(VoxelfitFrames, OnlyFromTheImageOrFramesAndNeverEmpty) {
 
 // A weight of 0 leaves a frame out; weights that leave every frame out
 // would fit nothing.
-TEST(VoxelfitWeights, SomeFrameMustCount) {
-  if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
-  Folder folder;
-  WriteTexts(folder);
-  MakeImage(folder, "good.mnc", Cdl());
+TEST_F(VoxelfitWeights, SomeFrameMustCount) {
   tempfolder::WriteBytes(folder.Path("zeros.txt"), "0\n0\n0\n");
   tempfolder::WriteBytes(folder.Path("negative.txt"), "1\n-1\n1\n");
   const std::vector<std::string> operands = {"good.mnc", "input.txt", "out"};
@@ -213,11 +225,7 @@ TEST(VoxelfitWeights, SomeFrameMustCount) {
 // The input curve, --frames and --weights are read only from regular
 // files of at most TextInputMaxBytes: a FIFO or a device never ends, a
 // huge file would take long; each is refused before a byte is read.
-TEST(VoxelfitTextInputs, OnlyRegularFilesOfASaneSize) {
-  if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
-  Folder folder;
-  WriteTexts(folder);
-  MakeImage(folder, "good.mnc", Cdl());
+TEST_F(VoxelfitTextInputs, OnlyRegularFilesOfASaneSize) {
   ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
   // Sparse files: one byte over the limit, and one at it (read, and then
   // refused for what it holds: zero bytes are no text).
@@ -257,11 +265,7 @@ TEST(VoxelfitTextInputs, OnlyRegularFilesOfASaneSize) {
 
 // Every number voxelfit fits with is finite: the input curve's times and
 // values as read and as resampled, the frames, the start point.
-TEST(VoxelfitNumbers, NonFiniteValuesAreRefused) {
-  if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
-  Folder folder;
-  WriteTexts(folder);
-  MakeImage(folder, "good.mnc", Cdl());
+TEST_F(VoxelfitNumbers, NonFiniteValuesAreRefused) {
   tempfolder::WriteBytes(folder.Path("nanvalue.txt"), "0 1\n10 nan\n20 3\n30 4\n");
   tempfolder::WriteBytes(folder.Path("inftime.txt"), "0 1\n10 2\ninf 3\n");
   tempfolder::WriteBytes(folder.Path("overflow.txt"), "0 1\n10 1e999\n20 3\n");
@@ -297,11 +301,7 @@ TEST(VoxelfitNumbers, NonFiniteValuesAreRefused) {
 // An input curve has at most CurveMaxSamples samples, as read or as
 // resampled onto --step; a step too small for that is refused before any
 // memory is taken for it.
-TEST(VoxelfitLimits, SamplesAreBounded) {
-  if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
-  Folder folder;
-  WriteTexts(folder);
-  MakeImage(folder, "good.mnc", Cdl());
+TEST_F(VoxelfitLimits, SamplesAreBounded) {
   {
     std::ofstream out(folder.Path("long.txt"));
     for (int64_t i = 0; i <= CurveMaxSamples; i++) out << i << " 1\n";
