@@ -17,7 +17,7 @@
 #include "curvetools_version.h"
 #include "fit_batch.h"
 #include "fit_inputs.h"
-#include "fit_outputs.h"
+#include "map_outputs.h"
 #include "minc_header.h"
 #include "minc_history.h"
 #include "minc_library.h"

@@ -1,5 +1,5 @@
 // voxelfit's five outputs as one set, by injection: the commit code of the
-// program (fit_outputs.cpp) run in this process, killed or raced at each of
+// program (map_outputs.cpp) run in this process, killed or raced at each of
 // its file-system steps, and the program then run on the same prefix; the
 // temporaries gone on SIGTERM and SIGINT; a full disk on both formats.
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fit_outputs.h"
+#include "map_outputs.h"
 #include "io_steps.h"
 #include "minc_info.h"
 #include "minc_test_files.h"

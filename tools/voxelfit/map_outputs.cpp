@@ -1,5 +1,5 @@
 // Five result images, all in place or none.
-#include "fit_outputs.h"
+#include "map_outputs.h"
 
 #include <limits.h>
 #include <stdio.h>
