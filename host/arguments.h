@@ -6,7 +6,7 @@
 #ifndef CURVETOOLS_ARGUMENTS_H
 #define CURVETOOLS_ARGUMENTS_H
 
-#include "host.h"
+#include "host/host.h"
 
 inline bool IsRealDoubleArray(const mxArray *array) {
   if (!mxIsDouble(array) || mxIsComplex(array) || mxIsSparse(array)) return false;

@@ -10,11 +10,11 @@
 
 #include <chrono>
 
-#include "failure.h"
-#include "host.h"
-#include "interrupt.h"
-#include "progress.h"
-#include "thread_count.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "host/interrupt.h"
+#include "parallel/progress.h"
+#include "parallel/thread_count.h"
 
 // requested >= 1: that many threads; otherwise CURVETOOLS_THREADS, else
 // every core the process may use.  A CURVETOOLS_THREADS that is set but not

@@ -11,8 +11,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "failure.h"
-#include "host.h"
+#include "host/failure.h"
+#include "host/host.h"
 
 inline void *TakeCallBlock(size_t count, size_t elementSize, const ModuleError &outOfMemory) {
   if (elementSize != 0 && count > SIZE_MAX / elementSize) FailCall(nullptr, outOfMemory);

@@ -13,7 +13,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "host.h"
+#include "host/host.h"
 
 typedef void (*ModuleEntry)(int outputCount, mxArray *outputs[], int inputCount,
                             const mxArray *inputs[]);

@@ -5,7 +5,7 @@
 #ifndef CURVETOOLS_FAILURE_H
 #define CURVETOOLS_FAILURE_H
 
-#include "host.h"
+#include "host/host.h"
 
 // A module's error table (modules/<name>/<topic>_errors.h) names the
 // module once, and each entry only its reason:

@@ -14,10 +14,10 @@
 
 #include <stdio.h>
 
-#include "failure.h"
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 const char kFitAlgorithm[] = "Nelder-Mead simplex direct search";
 

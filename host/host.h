@@ -17,7 +17,7 @@
 #define CURVETOOLS_HOST_H
 
 #if defined(CURVETOOLS_REAL_HOST) || defined(MATLAB_MEX_FILE)
-#include "mex.h"
+#include <mex.h>
 #else
 
 #include <stdbool.h>

@@ -11,10 +11,10 @@
 #ifndef CURVETOOLS_INTERRUPT_H
 #define CURVETOOLS_INTERRUPT_H
 
-#include "host.h"
+#include "host/host.h"
 
 #if defined(HAVE_OCTAVE)
-#include "quit.h"
+#include <quit.h>
 #endif
 
 inline bool HostInterruptPending(void) {

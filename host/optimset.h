@@ -19,10 +19,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "failure.h"
-#include "fit_rules.h"
-#include "host.h"
-#include "text_argument.h"
+#include "host/failure.h"
+#include "parallel/batch/fit_rules.h"
+#include "host/host.h"
+#include "host/text_argument.h"
 
 // The errors a module raises about its options struct: identifiers from
 // its error table; messages with %s where the field's name goes.

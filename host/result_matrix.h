@@ -13,8 +13,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "failure.h"
-#include "host.h"
+#include "host/failure.h"
+#include "host/host.h"
 
 // True when rows * columns doubles can be addressed as one block.
 inline bool ResultFits(size_t rows, size_t columns) {

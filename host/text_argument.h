@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <strings.h>
 
-#include "host.h"
+#include "host/host.h"
 
 inline bool IsText(const mxArray *array) {
   return mxIsChar(array) && mxGetNumberOfDimensions(array) == 2 &&

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "simplex.h"
+#include "kernel/simplex.h"
 
 // The table of n+1 rows of n+1 doubles laid out in workspace (at least
 // SimplexWorkspaceDoubles(n) doubles): its row pointers come first, then

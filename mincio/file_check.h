@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 // The statuses (minc_status.h): MincOk; MincUnreadable (missing or
 // unreadable; errno says why), MincIsLink (CheckFileForWriting only: the

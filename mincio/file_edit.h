@@ -50,8 +50,8 @@
 
 #include <stdint.h>
 
-#include "file_check.h"
-#include "minc_status.h"
+#include "mincio/file_check.h"
+#include "mincio/minc_status.h"
 
 struct MincEditOptions {
   bool inPlace;

@@ -21,7 +21,7 @@
 
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
 

@@ -27,7 +27,7 @@
 #include <limits.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 struct ReplaceCopy {
   char path[PATH_MAX];  // the copy's name; "" when there is none

@@ -35,7 +35,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 const int32_t FileSetMaxFiles = 16;
 

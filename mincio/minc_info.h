@@ -17,8 +17,8 @@
 #ifndef CURVETOOLS_MINC_INFO_H
 #define CURVETOOLS_MINC_INFO_H
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 MincStatus MincReadHeader(const char *path, MincHeader *header, MincMessage *message);
 

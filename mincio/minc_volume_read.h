@@ -18,8 +18,8 @@
 
 #include <stdint.h>
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 struct MincReader;
 

@@ -30,8 +30,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 enum MincStoredType { MincStoreDouble = 0, MincStoreFloat, MincStoreShort };
 

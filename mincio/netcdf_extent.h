@@ -18,7 +18,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent);
 

@@ -32,7 +32,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t size, MincMessage *message);
 MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, MincMessage *message);

@@ -4,7 +4,7 @@
 #ifndef CURVETOOLS_PARALLEL_FOR_HOOKS_H
 #define CURVETOOLS_PARALLEL_FOR_HOOKS_H
 
-#include "parallel_for.h"
+#include "parallel/parallel_for.h"
 
 struct ParallelHooks {
   // Starting thread number `startable` (and any after it) fails as a

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host.h"
+#include "host/host.h"
 
 struct mxArray_tag {
   std::string className = "double";

@@ -10,8 +10,8 @@
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_model.h"
+#include "kernel/simplex.h"
 
 // What is wrong with a fit's counts, in the order the rules are tested.
 enum ConvCountFault {

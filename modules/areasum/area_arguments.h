@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 void CheckAreaArguments(const mxArray *x, const mxArray *y, const mxArray *weight,
                         int32_t *samples, int32_t *curves);

@@ -27,8 +27,8 @@
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "host.h"
+#include "kernel/convolution/conv_model.h"
+#include "host/host.h"
 
 // The measured values' shape: values per curve, and curves.  A vector (or
 // an empty array with at most one row) is one curve, read as its longer

@@ -28,10 +28,10 @@
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "conv_options.h"
-#include "fit_batch.h"
-#include "host.h"
+#include "kernel/convolution/conv_model.h"
+#include "modules/convfit/conv_options.h"
+#include "parallel/batch/fit_batch.h"
+#include "host/host.h"
 
 struct ConvBatchCall {
   ConvModel shared;     // measuredValues: the first curve's column

@@ -2,7 +2,7 @@
 #ifndef CURVETOOLS_CONV_ERRORS_H
 #define CURVETOOLS_CONV_ERRORS_H
 
-#include "failure.h"
+#include "host/failure.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "convfit"

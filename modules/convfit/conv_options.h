@@ -21,11 +21,11 @@
 
 #include <stdint.h>
 
-#include "conv_arguments.h"
-#include "conv_fit.h"
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "modules/convfit/conv_arguments.h"
+#include "kernel/convolution/conv_fit.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 struct ConvOptions {
   SimplexSettings settings;

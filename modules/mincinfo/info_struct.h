@@ -8,8 +8,8 @@
 #ifndef CURVETOOLS_INFO_STRUCT_H
 #define CURVETOOLS_INFO_STRUCT_H
 
-#include "host.h"
-#include "minc_header.h"
+#include "host/host.h"
+#include "mincio/minc_header.h"
 
 mxArray *InfoStruct(const char *path, const MincHeader *header);
 

@@ -4,8 +4,8 @@
 #ifndef CURVETOOLS_READ_ERRORS_H
 #define CURVETOOLS_READ_ERRORS_H
 
-#include "failure.h"
-#include "minc_status.h"
+#include "host/failure.h"
+#include "mincio/minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincread"

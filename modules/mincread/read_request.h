@@ -10,9 +10,9 @@
 
 #include <stdint.h>
 
-#include "failure.h"
-#include "host.h"
-#include "minc_header.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "mincio/minc_header.h"
 
 struct ReadRequest {
   const mxArray *frames;  // null when not given

@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "minc_volume_read.h"
+#include "mincio/minc_volume_read.h"
 
 // 4 Mi values (32 MiB): read in well under a second, few enough calls.
 const int64_t kReadSlabValues = (int64_t)1 << 22;

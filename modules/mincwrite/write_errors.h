@@ -8,8 +8,8 @@
 
 #include <string.h>
 
-#include "failure.h"
-#include "minc_status.h"
+#include "host/failure.h"
+#include "mincio/minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincwrite"

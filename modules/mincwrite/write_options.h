@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 struct WriteOptions {
   const mxArray *info;  // an info struct given third, or null

@@ -20,9 +20,9 @@
 
 #include <stdint.h>
 
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 struct FitOptions {
   int32_t n;

@@ -3,7 +3,7 @@
 #ifndef CURVETOOLS_FIT_USAGE_H
 #define CURVETOOLS_FIT_USAGE_H
 
-#include "failure.h"
+#include "host/failure.h"
 
 void PrintFitUsage(void);
 [[noreturn]] void FailWithUsage(const ModuleError &error);

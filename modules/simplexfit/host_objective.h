@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 // The most extra arguments a call can pass (inputs 5 ... 14).
 const int kMaxExtraArguments = 10;

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
                         const mxArray *flengths, int32_t *samples, int32_t *frames,

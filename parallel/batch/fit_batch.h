@@ -30,11 +30,11 @@
 
 #include <stdint.h>
 
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "fit_rules.h"
-#include "parallel_for.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "parallel/batch/fit_rules.h"
+#include "parallel/parallel_for.h"
+#include "kernel/simplex.h"
 
 // Where the measured values of the curves lie (see above).
 struct FitCurveSource {

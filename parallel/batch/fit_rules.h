@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "conv_fit.h"
+#include "kernel/convolution/conv_fit.h"
 
 enum FitRule : int32_t {
   FitRuleGood = 0,

@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "parallel_for.h"
+#include "parallel/parallel_for.h"
 
 struct SpanBatch {
   int32_t sampleCount;        // >= 0; with 0, times and values are not read

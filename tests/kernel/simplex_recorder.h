@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "simplex.h"
-#include "simplex_steps.h"
+#include "kernel/simplex.h"
+#include "kernel/simplex_steps.h"
 
 namespace simplextest {
 

@@ -15,10 +15,10 @@
 
 #include <minc.h>
 
-#include "file_check.h"
-#include "io_steps.h"
-#include "minc_close.h"
-#include "minc_test_files.h"
+#include "mincio/file_check.h"
+#include "mincio/io_steps.h"
+#include "mincio/minc_close.h"
+#include "tests/support/minc_test_files.h"
 
 namespace commitfaults {
 

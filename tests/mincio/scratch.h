@@ -3,7 +3,7 @@
 #ifndef CURVETOOLS_MINCIO_SCRATCH_H
 #define CURVETOOLS_MINCIO_SCRATCH_H
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace scratch {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "embedded_host.h"
-#include "fuzz_input.h"
+#include "host/embedded/embedded_host.h"
+#include "tests/support/fuzz_input.h"
 
 [[noreturn]] inline void FuzzFailure(const char *what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "minc_library.h"
+#include "mincio/minc_library.h"
 
 namespace minctest {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "minc_volume_read.h"
-#include "minc_volume_write.h"
-#include "temp_folder.h"
+#include "mincio/minc_volume_read.h"
+#include "mincio/minc_volume_write.h"
+#include "tests/support/temp_folder.h"
 
 namespace minctest {
 

@@ -20,10 +20,10 @@
 
 #include <vector>
 
-#include "conv_fit.h"
-#include "minc_header.h"
-#include "simplex.h"
-#include "voxelfit_options.h"
+#include "kernel/convolution/conv_fit.h"
+#include "mincio/minc_header.h"
+#include "kernel/simplex.h"
+#include "tools/voxelfit/voxelfit_options.h"
 
 // What every process needs to fit: the model's arrays and the settings.
 struct Problem {

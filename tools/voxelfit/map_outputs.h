@@ -22,9 +22,9 @@
 
 #include <string>
 
-#include "minc_header.h"
-#include "minc_status.h"
-#include "minc_volume_write.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
+#include "mincio/minc_volume_write.h"
 
 const int32_t FitOutputCount = 5;
 extern const char *const FitOutputNames[FitOutputCount];  // "p0", "p1", "p2", "cost", "exitflag"

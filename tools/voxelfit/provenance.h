@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fit_inputs.h"
-#include "minc_header.h"
-#include "voxelfit_options.h"
+#include "tools/voxelfit/fit_inputs.h"
+#include "mincio/minc_header.h"
+#include "tools/voxelfit/voxelfit_options.h"
 
 std::string CommandLine(int argc, char *argv[]);
 

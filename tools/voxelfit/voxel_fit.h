@@ -20,11 +20,11 @@
 
 #include <stdint.h>
 
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "fit_batch.h"
-#include "progress.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "parallel/batch/fit_batch.h"
+#include "parallel/progress.h"
+#include "kernel/simplex.h"
 
 // The exitflag image's values: the engine's exitValue, and the mask's.
 const double VoxelConverged = 1;   // the tolerances stopped the search

@@ -19,8 +19,8 @@
 
 #include <vector>
 
-#include "process_group.h"
-#include "voxel_fit.h"
+#include "tools/voxelfit/process_group.h"
+#include "tools/voxelfit/voxel_fit.h"
 
 // Voxels a thread of process 0 takes at a time, and the unit of blocks.
 const int32_t ShareClaim = 64;

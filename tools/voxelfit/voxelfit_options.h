@@ -17,7 +17,7 @@
 #include <stdio.h>
 #include <stdint.h>
 
-#include "conv_fit.h"
+#include "kernel/convolution/conv_fit.h"
 
 struct VoxelfitOptions {
   const char *image;       // the dynamic MINC image

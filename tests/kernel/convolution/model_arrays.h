@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "conv_model.h"
+#include "kernel/convolution/conv_model.h"
 
 struct ModelArrays {
   std::vector<double> times, input, starts, lengths, measured;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "map_outputs.h"
-#include "io_steps.h"
-#include "minc_info.h"
-#include "minc_test_files.h"
-#include "pending_files.h"
-#include "phantom.h"
-#include "program_run.h"
+#include "tools/voxelfit/map_outputs.h"
+#include "mincio/io_steps.h"
+#include "mincio/minc_info.h"
+#include "tests/support/minc_test_files.h"
+#include "mincio/pending_files.h"
+#include "tests/tools/voxelfit/phantom.h"
+#include "tests/support/program_run.h"
 
 extern char **environ;
 
