@@ -3,8 +3,8 @@
 // Anything else (integer, single, logical, char, complex, sparse, handle)
 // would be read as garbage or past the end of its data.  Every array must be
 // tested before its shape is read (see IsRealDoubleArray).
-#ifndef CURVETOOLS_ARGUMENTS_H
-#define CURVETOOLS_ARGUMENTS_H
+#ifndef CURVETOOLS_HOST_ARGUMENTS_H
+#define CURVETOOLS_HOST_ARGUMENTS_H
 
 #include "host/host.h"
 

@@ -2,8 +2,8 @@
 // thread count, and the poll that checks the host's interrupt and draws the
 // progress line.  Host code: calling thread only (the poll runs there, see
 // parallel_for.h); the workers never see any of it.
-#ifndef CURVETOOLS_BATCH_RUN_H
-#define CURVETOOLS_BATCH_RUN_H
+#ifndef CURVETOOLS_HOST_BATCH_RUN_H
+#define CURVETOOLS_HOST_BATCH_RUN_H
 
 #include <stdint.h>
 #include <unistd.h>

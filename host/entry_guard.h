@@ -5,8 +5,8 @@
 // pass untouched; what our own code can meet from the standard library is
 // std::bad_alloc and std::logic_error, and only those are converted, to
 // curvetools:<module>:outOfMemory and curvetools:<module>:internal.
-#ifndef CURVETOOLS_ENTRY_GUARD_H
-#define CURVETOOLS_ENTRY_GUARD_H
+#ifndef CURVETOOLS_HOST_ENTRY_GUARD_H
+#define CURVETOOLS_HOST_ENTRY_GUARD_H
 
 #include <stdio.h>
 

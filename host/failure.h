@@ -2,8 +2,8 @@
 // failure is the caller's fault), then the host error with an identifier of
 // the form curvetools:<module>:<reason> and a fixed message.  Neither call
 // returns.  Calling thread only: this is a host operation.
-#ifndef CURVETOOLS_FAILURE_H
-#define CURVETOOLS_FAILURE_H
+#ifndef CURVETOOLS_HOST_FAILURE_H
+#define CURVETOOLS_HOST_FAILURE_H
 
 #include "host/host.h"
 

@@ -9,8 +9,8 @@
 //             may add fields of its own (mxAddField).
 // A stopped fit (SimplexExitStopped) has no outputs: the module ends the
 // call with its error first.  Calling thread only (host operations).
-#ifndef CURVETOOLS_FIT_OUTPUTS_H
-#define CURVETOOLS_FIT_OUTPUTS_H
+#ifndef CURVETOOLS_HOST_FIT_OUTPUTS_H
+#define CURVETOOLS_HOST_FIT_OUTPUTS_H
 
 #include <stdio.h>
 

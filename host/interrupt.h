@@ -8,8 +8,8 @@
  *
  * Calling thread only: worker threads must not call it (collect their work,
  * then check on the calling thread between chunks). */
-#ifndef CURVETOOLS_INTERRUPT_H
-#define CURVETOOLS_INTERRUPT_H
+#ifndef CURVETOOLS_HOST_INTERRUPT_H
+#define CURVETOOLS_HOST_INTERRUPT_H
 
 #include "host/host.h"
 

@@ -10,8 +10,8 @@
 // The names: Octave 7's optimset output at run time (fieldnames (optimset
 // ())), and the field names MATLAB's optimset documents, its Optimization
 // Toolbox's included.  Calling thread only (host operations).
-#ifndef CURVETOOLS_OPTIMSET_H
-#define CURVETOOLS_OPTIMSET_H
+#ifndef CURVETOOLS_HOST_OPTIMSET_H
+#define CURVETOOLS_HOST_OPTIMSET_H
 
 #include <ctype.h>
 #include <math.h>

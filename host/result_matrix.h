@@ -7,8 +7,8 @@
 // given back at once, as TakeCallBlock does (call_block.h); a null array
 // from the host ends the call the same way.  The caller owns the array as
 // any output.  Calling thread only.
-#ifndef CURVETOOLS_RESULT_MATRIX_H
-#define CURVETOOLS_RESULT_MATRIX_H
+#ifndef CURVETOOLS_HOST_RESULT_MATRIX_H
+#define CURVETOOLS_HOST_RESULT_MATRIX_H
 
 #include <stdint.h>
 #include <stdlib.h>

@@ -3,8 +3,8 @@
 // printout and the iteration.  Same memory rules as simplex.h: nothing here
 // allocates, and every trace line goes to the observer (none when it is
 // null).
-#ifndef CURVETOOLS_SIMPLEX_STEPS_H
-#define CURVETOOLS_SIMPLEX_STEPS_H
+#ifndef CURVETOOLS_KERNEL_SIMPLEX_STEPS_H
+#define CURVETOOLS_KERNEL_SIMPLEX_STEPS_H
 
 #include <stdint.h>
 

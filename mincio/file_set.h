@@ -29,8 +29,8 @@
 // interrupted commit; the old files stay").  *message: the one-line
 // failure, naming the file.  On failure of FileSetCommit the temporaries
 // are gone, unless the message says the journal stays for the next open.
-#ifndef CURVETOOLS_FILE_SET_H
-#define CURVETOOLS_FILE_SET_H
+#ifndef CURVETOOLS_MINCIO_FILE_SET_H
+#define CURVETOOLS_MINCIO_FILE_SET_H
 
 #include <stddef.h>
 #include <stdint.h>

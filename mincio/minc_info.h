@@ -14,8 +14,8 @@
 // format, the second reads the header of an open file.
 //
 // Calling thread only: libminc keeps global state (ncopts, open files).
-#ifndef CURVETOOLS_MINC_INFO_H
-#define CURVETOOLS_MINC_INFO_H
+#ifndef CURVETOOLS_MINCIO_MINC_INFO_H
+#define CURVETOOLS_MINCIO_MINC_INFO_H
 
 #include "mincio/minc_header.h"
 #include "mincio/minc_status.h"

@@ -24,8 +24,8 @@
 // MincAbandonWriter, whatever the outcome.
 //
 // Calling thread only (libminc keeps global state).
-#ifndef CURVETOOLS_MINC_VOLUME_WRITE_H
-#define CURVETOOLS_MINC_VOLUME_WRITE_H
+#ifndef CURVETOOLS_MINCIO_MINC_VOLUME_WRITE_H
+#define CURVETOOLS_MINCIO_MINC_VOLUME_WRITE_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // Internals shared by the embedded host's source files: the array record,
 // the call scopes and the error that ends a call.  Not for modules or tests.
-#ifndef CURVETOOLS_EMBEDDED_STATE_H
-#define CURVETOOLS_EMBEDDED_STATE_H
+#ifndef CURVETOOLS_HOST_EMBEDDED_EMBEDDED_STATE_H
+#define CURVETOOLS_HOST_EMBEDDED_EMBEDDED_STATE_H
 
 #include <string>
 #include <unordered_set>

@@ -1,6 +1,6 @@
 // Every error areasum raises: identifier and message.
-#ifndef CURVETOOLS_AREA_ERRORS_H
-#define CURVETOOLS_AREA_ERRORS_H
+#ifndef CURVETOOLS_MODULES_AREASUM_AREA_ERRORS_H
+#define CURVETOOLS_MODULES_AREASUM_AREA_ERRORS_H
 
 #include "host/failure.h"
 

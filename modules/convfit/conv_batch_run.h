@@ -23,8 +23,8 @@
 // a run longer than about two seconds; 'final' and 'iter' then print the
 // summary, 'notify' only when a fit did not meet the tolerances.  No fit
 // traces its steps in a batch.
-#ifndef CURVETOOLS_CONV_BATCH_RUN_H
-#define CURVETOOLS_CONV_BATCH_RUN_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_BATCH_RUN_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_BATCH_RUN_H
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // Every error convfit raises: identifier and message.
-#ifndef CURVETOOLS_CONV_ERRORS_H
-#define CURVETOOLS_CONV_ERRORS_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_ERRORS_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_ERRORS_H
 
 #include "host/failure.h"
 

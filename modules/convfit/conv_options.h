@@ -16,8 +16,8 @@
 // name.  Each rule fails after the usage text; the rules of the fit's own
 // options and their wording are the engine's (parallel/batch/fit_rules.h),
 // as voxelfit's are.
-#ifndef CURVETOOLS_CONV_OPTIONS_H
-#define CURVETOOLS_CONV_OPTIONS_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_OPTIONS_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_OPTIONS_H
 
 #include <stdint.h>
 

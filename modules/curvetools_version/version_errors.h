@@ -1,6 +1,6 @@
 // Every error curvetools_version raises: identifier and message.
-#ifndef CURVETOOLS_VERSION_ERRORS_H
-#define CURVETOOLS_VERSION_ERRORS_H
+#ifndef CURVETOOLS_MODULES_CURVETOOLS_VERSION_VERSION_ERRORS_H
+#define CURVETOOLS_MODULES_CURVETOOLS_VERSION_VERSION_ERRORS_H
 
 #include "host/failure.h"
 

@@ -1,7 +1,7 @@
 // The errors of mincinfo.  File errors carry the MINC library's one line
 // (which names the file) under these identifiers.
-#ifndef CURVETOOLS_INFO_ERRORS_H
-#define CURVETOOLS_INFO_ERRORS_H
+#ifndef CURVETOOLS_MODULES_MINCINFO_INFO_ERRORS_H
+#define CURVETOOLS_MODULES_MINCINFO_INFO_ERRORS_H
 
 #include "host/failure.h"
 #include "mincio/minc_status.h"

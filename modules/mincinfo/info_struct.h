@@ -5,8 +5,8 @@
 // becomes an underscore, a name that does not start with a letter gets an
 // "x" in front, names are cut to 63 characters, and a name that is then
 // taken gets "_2", "_3", ... after it.  Calling thread only.
-#ifndef CURVETOOLS_INFO_STRUCT_H
-#define CURVETOOLS_INFO_STRUCT_H
+#ifndef CURVETOOLS_MODULES_MINCINFO_INFO_STRUCT_H
+#define CURVETOOLS_MODULES_MINCINFO_INFO_STRUCT_H
 
 #include "host/host.h"
 #include "mincio/minc_header.h"

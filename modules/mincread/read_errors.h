@@ -1,8 +1,8 @@
 // Every error mincread raises: identifier and message.  File errors carry
 // the MINC library's one line (which names the file) under the identifier
 // that ReadFileIdentifier gives.
-#ifndef CURVETOOLS_READ_ERRORS_H
-#define CURVETOOLS_READ_ERRORS_H
+#ifndef CURVETOOLS_MODULES_MINCREAD_READ_ERRORS_H
+#define CURVETOOLS_MODULES_MINCREAD_READ_ERRORS_H
 
 #include "host/failure.h"
 #include "mincio/minc_status.h"

@@ -10,8 +10,8 @@
 // time dimension, count[time] of them, every other dimension as
 // start/count.  Both give MincOk, a failure in *message, or
 // *interrupted = true (values then partly read).  Calling thread only.
-#ifndef CURVETOOLS_READ_SLABS_H
-#define CURVETOOLS_READ_SLABS_H
+#ifndef CURVETOOLS_MODULES_MINCREAD_READ_SLABS_H
+#define CURVETOOLS_MODULES_MINCREAD_READ_SLABS_H
 
 #include <stdint.h>
 

@@ -3,8 +3,8 @@
 // that WriteFileIdentifier gives; the library's out-of-memory lines ("<file>:
 // out of memory ...") get the module's outOfMemory, as every allocation
 // failure of the module does.
-#ifndef CURVETOOLS_WRITE_ERRORS_H
-#define CURVETOOLS_WRITE_ERRORS_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_ERRORS_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_ERRORS_H
 
 #include <string.h>
 

@@ -12,8 +12,8 @@
 // Everything a WriteGeometry points to comes from mxCalloc and lives until
 // the call ends.  GeometryFromInfo and GeometryFitVolume return null or
 // the error to raise.  Calling thread only.
-#ifndef CURVETOOLS_WRITE_GEOMETRY_H
-#define CURVETOOLS_WRITE_GEOMETRY_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_GEOMETRY_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_GEOMETRY_H
 
 #include <stdint.h>
 

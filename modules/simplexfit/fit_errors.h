@@ -1,6 +1,6 @@
 // Every error simplexfit raises: identifier and message.
-#ifndef CURVETOOLS_FIT_ERRORS_H
-#define CURVETOOLS_FIT_ERRORS_H
+#ifndef CURVETOOLS_MODULES_SIMPLEXFIT_FIT_ERRORS_H
+#define CURVETOOLS_MODULES_SIMPLEXFIT_FIT_ERRORS_H
 
 #include "host/failure.h"
 

@@ -15,8 +15,8 @@
 // >= 1 (NaN included) is refused.  On success *options holds n,
 // the engine's settings and what to print; otherwise the usage lines are
 // printed and the call ends with the rule's message.
-#ifndef CURVETOOLS_FIT_OPTIONS_H
-#define CURVETOOLS_FIT_OPTIONS_H
+#ifndef CURVETOOLS_MODULES_SIMPLEXFIT_FIT_OPTIONS_H
+#define CURVETOOLS_MODULES_SIMPLEXFIT_FIT_OPTIONS_H
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // Every error spanmean raises: identifier and message.
-#ifndef CURVETOOLS_SPAN_ERRORS_H
-#define CURVETOOLS_SPAN_ERRORS_H
+#ifndef CURVETOOLS_MODULES_SPANMEAN_SPAN_ERRORS_H
+#define CURVETOOLS_MODULES_SPANMEAN_SPAN_ERRORS_H
 
 #include "host/failure.h"
 

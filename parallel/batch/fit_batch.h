@@ -25,8 +25,8 @@
 // the stop poll on the calling thread only, so they are where a host
 // module checks the host's interrupt and prints, and where an MPI rank 0
 // answers the other ranks.  No host is called here.
-#ifndef CURVETOOLS_FIT_BATCH_H
-#define CURVETOOLS_FIT_BATCH_H
+#ifndef CURVETOOLS_PARALLEL_BATCH_FIT_BATCH_H
+#define CURVETOOLS_PARALLEL_BATCH_FIT_BATCH_H
 
 #include <stdint.h>
 

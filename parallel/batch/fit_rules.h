@@ -8,8 +8,8 @@
 // The values come in as doubles, as a host gives them (a front-end that
 // reads text converts it with strtod first, "inf" and "nan" included);
 // nothing is kept, and any thread may call these.
-#ifndef CURVETOOLS_FIT_RULES_H
-#define CURVETOOLS_FIT_RULES_H
+#ifndef CURVETOOLS_PARALLEL_BATCH_FIT_RULES_H
+#define CURVETOOLS_PARALLEL_BATCH_FIT_RULES_H
 
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 // What the commit tests share: a MINC file to change, a change that writes
 // one global attribute on it, the seam steps a commit goes through, and a
 // child process that runs a piece of work and reports how it ended.
-#ifndef CURVETOOLS_COMMIT_FAULTS_H
-#define CURVETOOLS_COMMIT_FAULTS_H
+#ifndef CURVETOOLS_TESTS_MINCIO_COMMIT_FAULTS_H
+#define CURVETOOLS_TESTS_MINCIO_COMMIT_FAULTS_H
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -13,8 +13,8 @@
 // frames, not all 0.  ReadMask: the mask's values on the output geometry
 // (spatial, voxels in all), nothing without --mask.
 // Calling thread only (libminc).
-#ifndef CURVETOOLS_FIT_INPUTS_H
-#define CURVETOOLS_FIT_INPUTS_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_FIT_INPUTS_H
+#define CURVETOOLS_TOOLS_VOXELFIT_FIT_INPUTS_H
 
 #include <stdint.h>
 

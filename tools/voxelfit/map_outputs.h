@@ -15,8 +15,8 @@
 // (libminc).  Messages: one line naming the file; libminc's and HDF5's
 // own output is held back meanwhile.  *note: "" or the one line a
 // recovery had to say.
-#ifndef CURVETOOLS_MAP_OUTPUTS_H
-#define CURVETOOLS_MAP_OUTPUTS_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_MAP_OUTPUTS_H
+#define CURVETOOLS_TOOLS_VOXELFIT_MAP_OUTPUTS_H
 
 #include <stdint.h>
 

@@ -6,8 +6,8 @@
 // Provenance keeps every value where its attribute points (deques do not
 // move their elements); set is valid after Finish, as long as the record
 // lives.  DescribeFit adds the settings of one run and finishes the set.
-#ifndef CURVETOOLS_PROVENANCE_H
-#define CURVETOOLS_PROVENANCE_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_PROVENANCE_H
+#define CURVETOOLS_TOOLS_VOXELFIT_PROVENANCE_H
 
 #include <deque>
 #include <string>

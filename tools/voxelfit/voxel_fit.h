@@ -15,8 +15,8 @@
 // 0 is not fitted (the engine's skipNonFinite): NaN parameters and cost,
 // exitflag VoxelFailed, as its fit would give.  So is any curve whose cost
 // is not finite at any vertex.
-#ifndef CURVETOOLS_VOXEL_FIT_H
-#define CURVETOOLS_VOXEL_FIT_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_VOXEL_FIT_H
+#define CURVETOOLS_TOOLS_VOXELFIT_VOXEL_FIT_H
 
 #include <stdint.h>
 

@@ -12,8 +12,8 @@
 // Which process fits a voxel changes from run to run; its result does not:
 // it depends on its own curve alone (voxel_fit.h).  Only the calling thread
 // sends and receives (process_group.h).
-#ifndef CURVETOOLS_VOXEL_SHARE_H
-#define CURVETOOLS_VOXEL_SHARE_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_VOXEL_SHARE_H
+#define CURVETOOLS_TOOLS_VOXELFIT_VOXEL_SHARE_H
 
 #include <stdint.h>
 

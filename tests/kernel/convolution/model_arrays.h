@@ -1,7 +1,7 @@
 // A test's model curve: the arrays it owns, and the ConvModel that borrows
 // them.
-#ifndef CURVETOOLS_TEST_MODEL_ARRAYS_H
-#define CURVETOOLS_TEST_MODEL_ARRAYS_H
+#ifndef CURVETOOLS_TESTS_KERNEL_CONVOLUTION_MODEL_ARRAYS_H
+#define CURVETOOLS_TESTS_KERNEL_CONVOLUTION_MODEL_ARRAYS_H
 
 #include <stdint.h>
 
