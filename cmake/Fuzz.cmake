@@ -18,13 +18,13 @@ endfunction()
 foreach(module IN LISTS CURVETOOLS_MODULE_NAMES)
   if(TARGET ${module} AND EXISTS ${PROJECT_SOURCE_DIR}/tests/modules/${module}/${module}_fuzz.cpp)
     curvetools_fuzz(${module}_fuzz modules/${module})
-    target_link_libraries(${module}_fuzz PRIVATE curvehost)
+    target_link_libraries(${module}_fuzz PRIVATE curvetools_host_embedded)
     add_dependencies(${module}_fuzz ${module})
   endif()
 endforeach()
 
 curvetools_fuzz(kernel_fuzz kernel)
-target_link_libraries(kernel_fuzz PRIVATE curvekernel)
+target_link_libraries(kernel_fuzz PRIVATE curvetools_kernel)
 
 # The number list reader alone: no MINC library needed.
 curvetools_fuzz(double_list_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/tools/propstamp/double_list.cpp)
