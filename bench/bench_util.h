@@ -1,6 +1,6 @@
 // Small helpers shared by the benchmark programs.
-#ifndef CURVETOOLS_BENCH_UTIL_H
-#define CURVETOOLS_BENCH_UTIL_H
+#ifndef CURVETOOLS_BENCH_BENCH_UTIL_H
+#define CURVETOOLS_BENCH_BENCH_UTIL_H
 
 #include <fstream>
 #include <string>

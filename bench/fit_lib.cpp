@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "conv_fit.h"
-#include "conv_model.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
 
 extern "C" {
 

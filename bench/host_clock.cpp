@@ -1,4 +1,4 @@
-#include "host_clock.h"
+#include "bench/host_clock.h"
 
 #include <time.h>
 

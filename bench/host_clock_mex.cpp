@@ -5,7 +5,7 @@
 // outside its interval, which the benchmark takes off the module's share.
 #include <mex.h>
 
-#include "host_clock.h"
+#include "bench/host_clock.h"
 
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *[]) {
   if (inputCount != 0 || outputCount != 3) mexErrMsgTxt("usage: [inside, calls, clock] = bench_hostclock ()");

@@ -34,11 +34,11 @@
 #include <cmath>
 #include <vector>
 
-#include "conv_curves.h"
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "machine_limits.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_curves.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "bench/machine_limits.h"
+#include "kernel/simplex.h"
 
 namespace {
 

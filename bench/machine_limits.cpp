@@ -1,5 +1,5 @@
 // The limit loops; see limits.h.
-#include "machine_limits.h"
+#include "bench/machine_limits.h"
 
 #include <immintrin.h>
 

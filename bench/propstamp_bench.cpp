@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_util.h"
-#include "propstamp_main.h"
+#include "bench/bench_util.h"
+#include "tools/propstamp/propstamp_main.h"
 
 namespace {
 

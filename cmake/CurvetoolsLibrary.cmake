@@ -14,8 +14,8 @@ function(curvetools_octave_variants out)
 endfunction()
 
 # curvetools_add_library(name [library ...]): every .cpp file of the calling
-# folder becomes the static library `name`, whose users get the folder on
-# their include path and the libraries named after it.  The sanitizer
+# folder becomes the static library `name`, whose users get the libraries
+# named after it.  The sanitizer
 # build's Octave modules carry AddressSanitizer only (see cmake/Octave.cmake),
 # so there the same sources are built once more without UBSan as
 # name_octave, linked to the Octave variants of those libraries, and
@@ -24,13 +24,11 @@ endfunction()
 function(curvetools_add_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
   if(CURVETOOLS_SANITIZE AND CURVETOOLS_OCTAVE)
     add_library(${name}_octave STATIC ${sources})
-    target_include_directories(${name}_octave PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_options(${name}_octave PRIVATE -fno-sanitize=undefined)
     curvetools_octave_variants(libraries ${ARGN})
     if(libraries)

@@ -10,8 +10,7 @@ set(CURVETOOLS_INSTALL_OCTAVE_DIR ${CMAKE_INSTALL_LIBDIR}/curvetools/octave)
 function(curvetools_add_module name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} MODULE ${sources})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/host)
-  target_link_libraries(${name} PRIVATE ${ARGN} curvekernel)
+  target_link_libraries(${name} PRIVATE ${ARGN} curvetools_kernel)
   # Bind the module to its own kernel and module-wide values, never to a
   # copy that the loading process happens to have.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
@@ -19,9 +18,8 @@ function(curvetools_add_module name)
                         LIBRARY_OUTPUT_DIRECTORY ${CURVETOOLS_EMBEDDED_DIR})
   if(CURVETOOLS_OCTAVE)
     add_library(${name}_octave MODULE ${sources})
-    target_include_directories(${name}_octave PRIVATE ${PROJECT_SOURCE_DIR}/host)
     # A library with an Octave variant (the sanitizer build's) is linked as that.
-    curvetools_octave_variants(libraries ${ARGN} curvekernel)
+    curvetools_octave_variants(libraries ${ARGN} curvetools_kernel)
     target_link_libraries(${name}_octave PRIVATE ${libraries} curvetools_octave_api)
     # Default visibility: Octave must find mexFunction in the file.
     set_target_properties(${name}_octave PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"

@@ -9,7 +9,6 @@ set(fuzz_list "")
 # tests/<folder>, its seeds in tests/<folder>/corpus/<name>.
 function(curvetools_fuzz name folder)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/${folder}/${name}.cpp ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CURVETOOLS_FUZZ_DIR})
   set(fuzz_list "${fuzz_list}${name} ${PROJECT_SOURCE_DIR}/tests/${folder}/corpus/${name}\n"
@@ -19,20 +18,18 @@ endfunction()
 foreach(module IN LISTS CURVETOOLS_MODULE_NAMES)
   if(TARGET ${module} AND EXISTS ${PROJECT_SOURCE_DIR}/tests/modules/${module}/${module}_fuzz.cpp)
     curvetools_fuzz(${module}_fuzz modules/${module})
-    target_link_libraries(${module}_fuzz PRIVATE curvehost)
+    target_link_libraries(${module}_fuzz PRIVATE curvetools_host_embedded)
     add_dependencies(${module}_fuzz ${module})
   endif()
 endforeach()
 
 curvetools_fuzz(kernel_fuzz kernel)
-target_link_libraries(kernel_fuzz PRIVATE curvekernel)
+target_link_libraries(kernel_fuzz PRIVATE curvetools_kernel)
 
 # The number list reader alone: no MINC library needed.
 curvetools_fuzz(double_list_fuzz tools/propstamp ${PROJECT_SOURCE_DIR}/tools/propstamp/double_list.cpp)
-target_include_directories(double_list_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools/propstamp)
 
 # The netCDF header walk that propstamp runs on every file before writing.
 curvetools_fuzz(netcdf_extent_fuzz mincio ${PROJECT_SOURCE_DIR}/mincio/netcdf_extent.cpp)
-target_include_directories(netcdf_extent_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/mincio)
 
 file(WRITE ${CURVETOOLS_FUZZ_DIR}/targets.txt "${fuzz_list}")

@@ -3,10 +3,10 @@
 // Anything else (integer, single, logical, char, complex, sparse, handle)
 // would be read as garbage or past the end of its data.  Every array must be
 // tested before its shape is read (see IsRealDoubleArray).
-#ifndef CURVETOOLS_ARGUMENTS_H
-#define CURVETOOLS_ARGUMENTS_H
+#ifndef CURVETOOLS_HOST_ARGUMENTS_H
+#define CURVETOOLS_HOST_ARGUMENTS_H
 
-#include "host.h"
+#include "host/host.h"
 
 inline bool IsRealDoubleArray(const mxArray *array) {
   if (!mxIsDouble(array) || mxIsComplex(array) || mxIsSparse(array)) return false;

@@ -2,19 +2,19 @@
 // thread count, and the poll that checks the host's interrupt and draws the
 // progress line.  Host code: calling thread only (the poll runs there, see
 // parallel_for.h); the workers never see any of it.
-#ifndef CURVETOOLS_BATCH_RUN_H
-#define CURVETOOLS_BATCH_RUN_H
+#ifndef CURVETOOLS_HOST_BATCH_RUN_H
+#define CURVETOOLS_HOST_BATCH_RUN_H
 
 #include <stdint.h>
 #include <unistd.h>
 
 #include <chrono>
 
-#include "failure.h"
-#include "host.h"
-#include "interrupt.h"
-#include "progress.h"
-#include "thread_count.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "host/interrupt.h"
+#include "parallel/progress.h"
+#include "parallel/thread_count.h"
 
 // requested >= 1: that many threads; otherwise CURVETOOLS_THREADS, else
 // every core the process may use.  A CURVETOOLS_THREADS that is set but not

@@ -5,14 +5,14 @@
 // library's malloc and given back at once: a block that malloc refuses
 // ends the call with the module's error instead.  The host releases the
 // block when the call ends.  Calling thread only.
-#ifndef CURVETOOLS_CALL_BLOCK_H
-#define CURVETOOLS_CALL_BLOCK_H
+#ifndef CURVETOOLS_HOST_CALL_BLOCK_H
+#define CURVETOOLS_HOST_CALL_BLOCK_H
 
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "failure.h"
-#include "host.h"
+#include "host/failure.h"
+#include "host/host.h"
 
 inline void *TakeCallBlock(size_t count, size_t elementSize, const ModuleError &outOfMemory) {
   if (elementSize != 0 && count > SIZE_MAX / elementSize) FailCall(nullptr, outOfMemory);

@@ -5,15 +5,15 @@
 // pass untouched; what our own code can meet from the standard library is
 // std::bad_alloc and std::logic_error, and only those are converted, to
 // curvetools:<module>:outOfMemory and curvetools:<module>:internal.
-#ifndef CURVETOOLS_ENTRY_GUARD_H
-#define CURVETOOLS_ENTRY_GUARD_H
+#ifndef CURVETOOLS_HOST_ENTRY_GUARD_H
+#define CURVETOOLS_HOST_ENTRY_GUARD_H
 
 #include <stdio.h>
 
 #include <new>
 #include <stdexcept>
 
-#include "host.h"
+#include "host/host.h"
 
 typedef void (*ModuleEntry)(int outputCount, mxArray *outputs[], int inputCount,
                             const mxArray *inputs[]);

@@ -2,10 +2,10 @@
 // failure is the caller's fault), then the host error with an identifier of
 // the form curvetools:<module>:<reason> and a fixed message.  Neither call
 // returns.  Calling thread only: this is a host operation.
-#ifndef CURVETOOLS_FAILURE_H
-#define CURVETOOLS_FAILURE_H
+#ifndef CURVETOOLS_HOST_FAILURE_H
+#define CURVETOOLS_HOST_FAILURE_H
 
-#include "host.h"
+#include "host/host.h"
 
 // A module's error table (modules/<name>/<topic>_errors.h) names the
 // module once, and each entry only its reason:

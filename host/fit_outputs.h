@@ -9,15 +9,15 @@
 //             may add fields of its own (mxAddField).
 // A stopped fit (SimplexExitStopped) has no outputs: the module ends the
 // call with its error first.  Calling thread only (host operations).
-#ifndef CURVETOOLS_FIT_OUTPUTS_H
-#define CURVETOOLS_FIT_OUTPUTS_H
+#ifndef CURVETOOLS_HOST_FIT_OUTPUTS_H
+#define CURVETOOLS_HOST_FIT_OUTPUTS_H
 
 #include <stdio.h>
 
-#include "failure.h"
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 const char kFitAlgorithm[] = "Nelder-Mead simplex direct search";
 

@@ -13,11 +13,11 @@
  * cell), mxDestroyArray releases an array of the call at once; mexErrMsgTxt
  * never returns; a host function that fails inside mexCallMATLAB ends the
  * calling module's call too.  Calling thread only, every operation. */
-#ifndef CURVETOOLS_HOST_H
-#define CURVETOOLS_HOST_H
+#ifndef CURVETOOLS_HOST_HOST_H
+#define CURVETOOLS_HOST_HOST_H
 
 #if defined(CURVETOOLS_REAL_HOST) || defined(MATLAB_MEX_FILE)
-#include "mex.h"
+#include <mex.h>
 #else
 
 #include <stdbool.h>
@@ -132,4 +132,4 @@ void mexFunction(int outputCount, mxArray *outputs[], int inputCount,
 #endif
 
 #endif /* real host */
-#endif /* CURVETOOLS_HOST_H */
+#endif /* CURVETOOLS_HOST_HOST_H */

@@ -8,13 +8,13 @@
  *
  * Calling thread only: worker threads must not call it (collect their work,
  * then check on the calling thread between chunks). */
-#ifndef CURVETOOLS_INTERRUPT_H
-#define CURVETOOLS_INTERRUPT_H
+#ifndef CURVETOOLS_HOST_INTERRUPT_H
+#define CURVETOOLS_HOST_INTERRUPT_H
 
-#include "host.h"
+#include "host/host.h"
 
 #if defined(HAVE_OCTAVE)
-#include "quit.h"
+#include <quit.h>
 #endif
 
 inline bool HostInterruptPending(void) {

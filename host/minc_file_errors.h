@@ -4,10 +4,10 @@
 // CURVETOOLS_ID entries (so the table lists every identifier it raises);
 // a null entry falls to `other`, which must not be null.  Plain data and
 // a pure function: any thread may call it.
-#ifndef CURVETOOLS_MINC_FILE_ERRORS_H
-#define CURVETOOLS_MINC_FILE_ERRORS_H
+#ifndef CURVETOOLS_HOST_MINC_FILE_ERRORS_H
+#define CURVETOOLS_HOST_MINC_FILE_ERRORS_H
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 struct MincFileIdentifiers {
   const char *missing;     // MincMissing

@@ -10,8 +10,8 @@
 // The names: Octave 7's optimset output at run time (fieldnames (optimset
 // ())), and the field names MATLAB's optimset documents, its Optimization
 // Toolbox's included.  Calling thread only (host operations).
-#ifndef CURVETOOLS_OPTIMSET_H
-#define CURVETOOLS_OPTIMSET_H
+#ifndef CURVETOOLS_HOST_OPTIMSET_H
+#define CURVETOOLS_HOST_OPTIMSET_H
 
 #include <ctype.h>
 #include <math.h>
@@ -19,10 +19,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "failure.h"
-#include "fit_rules.h"
-#include "host.h"
-#include "text_argument.h"
+#include "host/failure.h"
+#include "parallel/batch/fit_rules.h"
+#include "host/host.h"
+#include "host/text_argument.h"
 
 // The errors a module raises about its options struct: identifiers from
 // its error table; messages with %s where the field's name goes.

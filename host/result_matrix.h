@@ -7,14 +7,14 @@
 // given back at once, as TakeCallBlock does (call_block.h); a null array
 // from the host ends the call the same way.  The caller owns the array as
 // any output.  Calling thread only.
-#ifndef CURVETOOLS_RESULT_MATRIX_H
-#define CURVETOOLS_RESULT_MATRIX_H
+#ifndef CURVETOOLS_HOST_RESULT_MATRIX_H
+#define CURVETOOLS_HOST_RESULT_MATRIX_H
 
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "failure.h"
-#include "host.h"
+#include "host/failure.h"
+#include "host/host.h"
 
 // True when rows * columns doubles can be addressed as one block.
 inline bool ResultFits(size_t rows, size_t columns) {

@@ -3,13 +3,13 @@
 // copied with its length checked first, so that nothing is read past it and
 // a name too long for the buffer is refused rather than cut.  Calling
 // thread only: host operations.
-#ifndef CURVETOOLS_TEXT_ARGUMENT_H
-#define CURVETOOLS_TEXT_ARGUMENT_H
+#ifndef CURVETOOLS_HOST_TEXT_ARGUMENT_H
+#define CURVETOOLS_HOST_TEXT_ARGUMENT_H
 
 #include <stddef.h>
 #include <strings.h>
 
-#include "host.h"
+#include "host/host.h"
 
 inline bool IsText(const mxArray *array) {
   return mxIsChar(array) && mxGetNumberOfDimensions(array) == 2 &&

@@ -7,7 +7,7 @@
 // from the curve arrays, term by term in the order the point list would give
 // it, so no copy of the points is needed and a frame may hold any number of
 // samples.
-#include "frames.h"
+#include "kernel/frames.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@
 #define CURVETOOLS_X86 1
 #endif
 
-#include "lookup.h"
+#include "kernel/lookup.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 // No allocation (IntAllFrames keeps its batch, about 50 KB, on the calling
 // thread's stack), no printing; any thread may call, each with its own
 // arrays.
-#ifndef CURVETOOLS_FRAMES_H
-#define CURVETOOLS_FRAMES_H
+#ifndef CURVETOOLS_KERNEL_FRAMES_H
+#define CURVETOOLS_KERNEL_FRAMES_H
 
 #include <stdint.h>
 

@@ -3,7 +3,7 @@
 // The segment is found by galloping out from a hint and then bisecting,
 // not by a scan from the first sample; on ascending abscissae the test
 // x[k] < q holds on a prefix of the samples, so both find the same j.
-#include "lookup.h"
+#include "kernel/lookup.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 // is not defined.  n < 1 gives missing for every query and reads
 // nothing; for n = 1 a query at x[0] gives y[0].  count < 1 writes nothing.
 // No allocation, no host call.
-#ifndef CURVETOOLS_LOOKUP_H
-#define CURVETOOLS_LOOKUP_H
+#ifndef CURVETOOLS_KERNEL_LOOKUP_H
+#define CURVETOOLS_KERNEL_LOOKUP_H
 
 #include <stdint.h>
 

@@ -9,8 +9,8 @@
 // observer.  The objective is called on the engine's own storage of a point
 // (a table row or a trial vector, at least n doubles); it may rewrite
 // coordinates in place and the engine keeps what it wrote.
-#ifndef CURVETOOLS_SIMPLEX_H
-#define CURVETOOLS_SIMPLEX_H
+#ifndef CURVETOOLS_KERNEL_SIMPLEX_H
+#define CURVETOOLS_KERNEL_SIMPLEX_H
 
 #include <stdint.h>
 

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "simplex_steps.h"
+#include "kernel/simplex_steps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "simplex_steps.h"
+#include "kernel/simplex_steps.h"
 
 void SortSimplex(SimplexTable table, int32_t n) {
   // Bubble sort on the row pointers.  The strict test is false on NaN, so a

@@ -1,7 +1,7 @@
 // The starting simplex around a start point s (Nelder and Mead, Computer
 // Journal 7 (1965) 308-313): vertex 0 = 0.9 s; vertex j = s with
 // coordinate j-1 scaled by 1.1, or set to 0.1 where it is zero.
-#include "simplex_steps.h"
+#include "kernel/simplex_steps.h"
 
 void MakeStartingSimplex(const double start[], int32_t n, Objective objective, void *context,
                          SimplexTable table, const SimplexObserver *observer) {

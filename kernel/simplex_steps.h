@@ -3,12 +3,12 @@
 // printout and the iteration.  Same memory rules as simplex.h: nothing here
 // allocates, and every trace line goes to the observer (none when it is
 // null).
-#ifndef CURVETOOLS_SIMPLEX_STEPS_H
-#define CURVETOOLS_SIMPLEX_STEPS_H
+#ifndef CURVETOOLS_KERNEL_SIMPLEX_STEPS_H
+#define CURVETOOLS_KERNEL_SIMPLEX_STEPS_H
 
 #include <stdint.h>
 
-#include "simplex.h"
+#include "kernel/simplex.h"
 
 // The table of n+1 rows of n+1 doubles laid out in workspace (at least
 // SimplexWorkspaceDoubles(n) doubles): its row pointers come first, then

@@ -1,7 +1,7 @@
 // The simplex engine's store: the layout of a fit's workspace and the copy
 // of a point.
-#include "simplex.h"
-#include "simplex_steps.h"
+#include "kernel/simplex.h"
+#include "kernel/simplex_steps.h"
 
 // Row pointers share the block with the doubles, one slot each.
 static_assert(sizeof(double *) <= sizeof(double), "a row pointer must fit a double's slot");

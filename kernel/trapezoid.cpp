@@ -1,6 +1,6 @@
 // Trapezoid rule: area = sum over a of (x[a+1] - x[a]) * (y[a] + y[a+1]) * 0.5,
 // added left to right.
-#include "trapezoid.h"
+#include "kernel/trapezoid.h"
 
 #include <stddef.h>
 

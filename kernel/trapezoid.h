@@ -4,8 +4,8 @@
 // need not ascend: a backward step adds a negative area.  The sum runs from
 // the first pair to the last in plain double arithmetic, so the result is the
 // same to the last bit on every machine.  No allocation, no host call.
-#ifndef CURVETOOLS_TRAPEZOID_H
-#define CURVETOOLS_TRAPEZOID_H
+#ifndef CURVETOOLS_KERNEL_TRAPEZOID_H
+#define CURVETOOLS_KERNEL_TRAPEZOID_H
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 // CheckFileForWriting: lstat, then the file's own bytes through one
 // descriptor opened without following links.
-#include "file_check.h"
+#include "mincio/file_check.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "netcdf_extent.h"
+#include "mincio/netcdf_extent.h"
 
 namespace {
 

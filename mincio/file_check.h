@@ -11,12 +11,12 @@
 // (a link is refused, not followed), then one descriptor opened without
 // following links.  On MincCut, *cut tells the file's length and the
 // length its header asks for.  No state; any thread.
-#ifndef CURVETOOLS_FILE_CHECK_H
-#define CURVETOOLS_FILE_CHECK_H
+#ifndef CURVETOOLS_MINCIO_FILE_CHECK_H
+#define CURVETOOLS_MINCIO_FILE_CHECK_H
 
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 // The statuses (minc_status.h): MincOk; MincUnreadable (missing or
 // unreadable; errno says why), MincIsLink (CheckFileForWriting only: the

@@ -1,5 +1,5 @@
 // MincEditFile: name check, lock, check, copy, change, put in place, unlock.
-#include "file_edit.h"
+#include "mincio/file_edit.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -7,9 +7,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "file_lock.h"
-#include "file_replace.h"
-#include "io_steps.h"
+#include "mincio/file_lock.h"
+#include "mincio/file_replace.h"
+#include "mincio/io_steps.h"
 
 namespace {
 

@@ -45,13 +45,13 @@
 //  - the change is made, but a crash soon after may undo it:
 //    MincFolderNotSynced (renamed, the folder's sync failed), MincNotSynced
 //    (in place: written, the file's sync failed).
-#ifndef CURVETOOLS_FILE_EDIT_H
-#define CURVETOOLS_FILE_EDIT_H
+#ifndef CURVETOOLS_MINCIO_FILE_EDIT_H
+#define CURVETOOLS_MINCIO_FILE_EDIT_H
 
 #include <stdint.h>
 
-#include "file_check.h"
-#include "minc_status.h"
+#include "mincio/file_check.h"
+#include "mincio/minc_status.h"
 
 struct MincEditOptions {
   bool inPlace;

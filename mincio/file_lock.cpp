@@ -1,6 +1,6 @@
 // LockFileForWriting: open, flock with a bounded wait, then make sure the
 // name still leads to the locked inode.
-#include "file_lock.h"
+#include "mincio/file_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -16,12 +16,12 @@
 // the whole wait), MincUnstable (the name kept changing to other files).
 // Not for use from several threads on one path at once (flock is per open
 // file, which they would share).
-#ifndef CURVETOOLS_FILE_LOCK_H
-#define CURVETOOLS_FILE_LOCK_H
+#ifndef CURVETOOLS_MINCIO_FILE_LOCK_H
+#define CURVETOOLS_MINCIO_FILE_LOCK_H
 
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
 

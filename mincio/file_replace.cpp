@@ -1,5 +1,5 @@
 // MakeCopyBeside, PutCopyInPlace, DropCopy: copy, sync, rename, sync.
-#include "file_replace.h"
+#include "mincio/file_replace.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "io_steps.h"
-#include "pending_files.h"
+#include "mincio/io_steps.h"
+#include "mincio/pending_files.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 // What the rename does not keep: other hard links to the original (they go
 // on naming the old content), ACLs and extended attributes.  Not
 // thread-safe for one ReplaceCopy; no state outside it.
-#ifndef CURVETOOLS_FILE_REPLACE_H
-#define CURVETOOLS_FILE_REPLACE_H
+#ifndef CURVETOOLS_MINCIO_FILE_REPLACE_H
+#define CURVETOOLS_MINCIO_FILE_REPLACE_H
 
 #include <limits.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 struct ReplaceCopy {
   char path[PATH_MAX];  // the copy's name; "" when there is none

@@ -6,7 +6,7 @@
 // comes before.  Only a journal whose end line checks is acted on as a
 // commit; anything shorter that starts as a journal is one cut short while
 // being written, and nothing had been renamed yet.
-#include "file_set.h"
+#include "mincio/file_set.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "file_lock.h"
-#include "io_steps.h"
-#include "pending_files.h"
+#include "mincio/file_lock.h"
+#include "mincio/io_steps.h"
+#include "mincio/pending_files.h"
 
 namespace {
 

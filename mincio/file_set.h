@@ -29,13 +29,13 @@
 // interrupted commit; the old files stay").  *message: the one-line
 // failure, naming the file.  On failure of FileSetCommit the temporaries
 // are gone, unless the message says the journal stays for the next open.
-#ifndef CURVETOOLS_FILE_SET_H
-#define CURVETOOLS_FILE_SET_H
+#ifndef CURVETOOLS_MINCIO_FILE_SET_H
+#define CURVETOOLS_MINCIO_FILE_SET_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 const int32_t FileSetMaxFiles = 16;
 

@@ -1,5 +1,5 @@
 // The steps, each counted and checked against the one fault.
-#include "io_steps.h"
+#include "mincio/io_steps.h"
 
 #include <errno.h>
 #include <fcntl.h>

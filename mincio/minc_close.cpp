@@ -1,7 +1,7 @@
 // MincCloseWritten and MincCloseAbandoned: for MINC 2, find the file's
 // HDF5 identifier by its inode, make sure its last writes have room, flush,
 // and close; or abandon it.
-#include "minc_close.h"
+#include "mincio/minc_close.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -20,8 +20,8 @@
 // whose content is not wanted, writing as little as it can to it.  For a
 // MINC 1 (netCDF) file both are miclose, which frees its state whatever
 // the outcome.  Calling thread only (libminc keeps global state).
-#ifndef CURVETOOLS_MINC_CLOSE_H
-#define CURVETOOLS_MINC_CLOSE_H
+#ifndef CURVETOOLS_MINCIO_MINC_CLOSE_H
+#define CURVETOOLS_MINCIO_MINC_CLOSE_H
 
 bool MincCloseWritten(int file, const char *path);
 void MincCloseAbandoned(int file, const char *path);

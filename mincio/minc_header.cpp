@@ -1,4 +1,4 @@
-#include "minc_header.h"
+#include "mincio/minc_header.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 // with MincFreeHeader.  A caller that builds one to describe a file to write
 // (minc_volume_write.h) owns its memory itself and never passes it to
 // MincFreeHeader.  Plain data: any thread may read it.
-#ifndef CURVETOOLS_MINC_HEADER_H
-#define CURVETOOLS_MINC_HEADER_H
+#ifndef CURVETOOLS_MINCIO_MINC_HEADER_H
+#define CURVETOOLS_MINCIO_MINC_HEADER_H
 
 #include <stdint.h>
 

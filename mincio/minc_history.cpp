@@ -1,4 +1,4 @@
-#include "minc_history.h"
+#include "mincio/minc_history.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -6,8 +6,8 @@
 // new text, malloc'ed, the caller's to free: history (null or "" for none)
 // with the line after it, a newline put between when history lacks one;
 // null when out of memory.  Any thread.
-#ifndef CURVETOOLS_MINC_HISTORY_H
-#define CURVETOOLS_MINC_HISTORY_H
+#ifndef CURVETOOLS_MINCIO_MINC_HISTORY_H
+#define CURVETOOLS_MINCIO_MINC_HISTORY_H
 
 #include <stddef.h>
 

@@ -1,6 +1,6 @@
 // The header through libminc's netCDF-style interface, which reads MINC 1
 // (netCDF) and MINC 2 (HDF5) files alike.
-#include "minc_info.h"
+#include "mincio/minc_info.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_check.h"
-#include "minc_library.h"
+#include "mincio/file_check.h"
+#include "mincio/minc_library.h"
 
 namespace {
 

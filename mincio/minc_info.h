@@ -14,11 +14,11 @@
 // format, the second reads the header of an open file.
 //
 // Calling thread only: libminc keeps global state (ncopts, open files).
-#ifndef CURVETOOLS_MINC_INFO_H
-#define CURVETOOLS_MINC_INFO_H
+#ifndef CURVETOOLS_MINCIO_MINC_INFO_H
+#define CURVETOOLS_MINCIO_MINC_INFO_H
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 MincStatus MincReadHeader(const char *path, MincHeader *header, MincMessage *message);
 

@@ -1,5 +1,5 @@
 // HDF5's exit, its error stack and standard error around libminc calls.
-#include "minc_library.h"
+#include "mincio/minc_library.h"
 
 #include <fcntl.h>
 #include <stdio.h>

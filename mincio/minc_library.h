@@ -18,8 +18,8 @@
 // until MincQuietEnd, so that a program's one line is the only one; what
 // other threads print meanwhile is lost too.  Pairs nest as the calls do.
 // Calling thread only (libminc and HDF5 state is process-wide).
-#ifndef CURVETOOLS_MINC_LIBRARY_H
-#define CURVETOOLS_MINC_LIBRARY_H
+#ifndef CURVETOOLS_MINCIO_MINC_LIBRARY_H
+#define CURVETOOLS_MINCIO_MINC_LIBRARY_H
 
 #include <stdint.h>
 

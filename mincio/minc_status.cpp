@@ -1,4 +1,4 @@
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -6,8 +6,8 @@
 // text (for a caller that has no line, or a log); the line says more.
 // Front-ends map statuses to their own identifiers and exit codes, each
 // through one table.  No state; any thread.
-#ifndef CURVETOOLS_MINC_STATUS_H
-#define CURVETOOLS_MINC_STATUS_H
+#ifndef CURVETOOLS_MINCIO_MINC_STATUS_H
+#define CURVETOOLS_MINCIO_MINC_STATUS_H
 
 enum MincStatus {
   MincOk = 0,

@@ -1,11 +1,11 @@
-#include "minc_volume_read.h"
+#include "mincio/minc_volume_read.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include <minc.h>
 
-#include "minc_info.h"
+#include "mincio/minc_info.h"
 
 struct MincReader {
   int file;

@@ -13,13 +13,13 @@
 // read as they are stored.  A block outside the image is refused unread.
 //
 // Calling thread only (libminc keeps global state); one reader per file.
-#ifndef CURVETOOLS_MINC_VOLUME_READ_H
-#define CURVETOOLS_MINC_VOLUME_READ_H
+#ifndef CURVETOOLS_MINCIO_MINC_VOLUME_READ_H
+#define CURVETOOLS_MINCIO_MINC_VOLUME_READ_H
 
 #include <stdint.h>
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 struct MincReader;
 

@@ -1,4 +1,4 @@
-#include "minc_volume_write.h"
+#include "mincio/minc_volume_write.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 
 #include <minc.h>
 
-#include "io_steps.h"
-#include "minc_close.h"
-#include "minc_library.h"
-#include "new_file.h"
+#include "mincio/io_steps.h"
+#include "mincio/minc_close.h"
+#include "mincio/minc_library.h"
+#include "mincio/new_file.h"
 
 struct MincWriter {
   int file;

@@ -24,14 +24,14 @@
 // MincAbandonWriter, whatever the outcome.
 //
 // Calling thread only (libminc keeps global state).
-#ifndef CURVETOOLS_MINC_VOLUME_WRITE_H
-#define CURVETOOLS_MINC_VOLUME_WRITE_H
+#ifndef CURVETOOLS_MINCIO_MINC_VOLUME_WRITE_H
+#define CURVETOOLS_MINCIO_MINC_VOLUME_WRITE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_header.h"
-#include "minc_status.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
 
 enum MincStoredType { MincStoreDouble = 0, MincStoreFloat, MincStoreShort };
 

@@ -1,5 +1,5 @@
 // NetcdfExtent: a bounds-checked walk over a netCDF classic header.
-#include "netcdf_extent.h"
+#include "mincio/netcdf_extent.h"
 
 #include <stdlib.h>
 

@@ -12,13 +12,13 @@
 // header).  MincHeaderBroken: the header says something impossible (an
 // unknown type or tag, a dimension id that does not exist, a size beyond 64
 // bits).  No state; any thread.
-#ifndef CURVETOOLS_NETCDF_EXTENT_H
-#define CURVETOOLS_NETCDF_EXTENT_H
+#ifndef CURVETOOLS_MINCIO_NETCDF_EXTENT_H
+#define CURVETOOLS_MINCIO_NETCDF_EXTENT_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent);
 

@@ -1,4 +1,4 @@
-#include "new_file.h"
+#include "mincio/new_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_lock.h"
-#include "io_steps.h"
-#include "pending_files.h"
+#include "mincio/file_lock.h"
+#include "mincio/io_steps.h"
+#include "mincio/pending_files.h"
 
 namespace {
 

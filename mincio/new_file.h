@@ -26,13 +26,13 @@
 // NewFileSetLockWait sets the lock wait in milliseconds (10 s to begin
 // with), process-wide: call it before any writing, from the thread that
 // writes.  Otherwise any thread; names are the caller's.
-#ifndef CURVETOOLS_NEW_FILE_H
-#define CURVETOOLS_NEW_FILE_H
+#ifndef CURVETOOLS_MINCIO_NEW_FILE_H
+#define CURVETOOLS_MINCIO_NEW_FILE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t size, MincMessage *message);
 MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, MincMessage *message);

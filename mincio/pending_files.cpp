@@ -1,6 +1,6 @@
 // The list is plain arrays so that the handler, which may run between any
 // two instructions of the calling thread, only reads memory and unlinks.
-#include "pending_files.h"
+#include "mincio/pending_files.h"
 
 #include <limits.h>
 #include <signal.h>

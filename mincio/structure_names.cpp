@@ -1,6 +1,6 @@
 // The names libminc's MINC 2 layer maps onto the file's structure; the
 // lists were found by writing each name and reading the file back.
-#include "structure_names.h"
+#include "mincio/structure_names.h"
 
 #include <string.h>
 

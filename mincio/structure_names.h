@@ -10,8 +10,8 @@
 // time, vector_dimension, ...), which on MINC 2 name dimensions: a
 // variable of such a name that is not there yet would be made a new
 // dimension.  Pure functions of their text; any thread.
-#ifndef CURVETOOLS_STRUCTURE_NAMES_H
-#define CURVETOOLS_STRUCTURE_NAMES_H
+#ifndef CURVETOOLS_MINCIO_STRUCTURE_NAMES_H
+#define CURVETOOLS_MINCIO_STRUCTURE_NAMES_H
 
 bool IsMinc2StructureAttribute(const char *var, const char *att);
 bool IsMincDimensionName(const char *name);

@@ -7,8 +7,9 @@
 # same version.  The tarball holds DESCRIPTION, COPYING, INDEX, NEWS,
 # CITATION, inst/ (the contents page that `help curvetools` shows, and the
 # PKG_ADD that puts it on the path) and src/: the host headers, the kernel,
-# the MINC library, each module's sources and help file and the version header, with a
-# Makefile that builds them with mkoctfile (see Makefile.src).
+# the MINC library, each module's sources and help file and the file
+# VERSION, with a Makefile that builds them with mkoctfile (see
+# Makefile.src).  Every folder keeps its path, which the includes name.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -36,17 +37,15 @@ name=curvetools-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 root=$stage/$name
-mkdir -p "$root/src/host" "$root/src/kernel" "$root/src/modules" "$root/src/generated"
+mkdir -p "$root/src/host" "$root/src/kernel" "$root/src/modules"
 
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/DESCRIPTION.in" > "$root/DESCRIPTION"
 sed -e "s/@VERSION@/$version/" -e "s/@YEAR@/${date%%-*}/" "$here/CITATION.in" > "$root/CITATION"
 cp "$here/COPYING" "$here/INDEX" "$here/NEWS" "$root/"
 cp -r "$here/inst" "$root/"
 cp "$here/Makefile.src" "$root/src/Makefile"
-# The version header that CMake makes in its build folder, made here the
-# same way for the modules that pkg install builds.
-sed -e "s/@CURVETOOLS_VERSION@/$version/" "$repo/cmake/curvetools_version.h.in" \
-    > "$root/src/generated/curvetools_version.h"
+# The Makefile defines CURVETOOLS_VERSION from this copy, as CMake does.
+cp "$repo/VERSION" "$root/src/VERSION"
 
 # The real host's build needs only the host headers, not the embedded host.
 cp "$repo"/host/*.h "$root/src/host/"

@@ -2,7 +2,7 @@
 // total)); workers take the next k from one atomic counter, and stopping
 // moves that counter past the last chunk, so no chunk starts after a stop
 // has been seen by the counter.
-#include "parallel_for.h"
+#include "parallel/parallel_for.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "parallel_for_hooks.h"
-#include "thread_count.h"
+#include "parallel/parallel_for_hooks.h"
+#include "parallel/thread_count.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 // (SIGINT, SIGTERM and the like) blocked, so a host's Ctrl-C handler never
 // runs on one of them.  ParallelFor keeps no global state: runs on different
 // threads may overlap.
-#ifndef CURVETOOLS_PARALLEL_FOR_H
-#define CURVETOOLS_PARALLEL_FOR_H
+#ifndef CURVETOOLS_PARALLEL_PARALLEL_FOR_H
+#define CURVETOOLS_PARALLEL_PARALLEL_FOR_H
 
 #include <stdint.h>
 

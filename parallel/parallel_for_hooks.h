@@ -1,10 +1,10 @@
 // ParallelFor with two hooks, for the tests of paths that the system or the
 // scheduler decides: a refused thread, and the moment a cancellation takes
 // effect.  ParallelFor itself runs with neither.
-#ifndef CURVETOOLS_PARALLEL_FOR_HOOKS_H
-#define CURVETOOLS_PARALLEL_FOR_HOOKS_H
+#ifndef CURVETOOLS_PARALLEL_PARALLEL_FOR_HOOKS_H
+#define CURVETOOLS_PARALLEL_PARALLEL_FOR_HOOKS_H
 
-#include "parallel_for.h"
+#include "parallel/parallel_for.h"
 
 struct ParallelHooks {
   // Starting thread number `startable` (and any after it) fails as a

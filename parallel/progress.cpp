@@ -1,5 +1,5 @@
 // Progress lines: rate = done / elapsed, time left = (total - done) / rate.
-#include "progress.h"
+#include "parallel/progress.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -7,8 +7,8 @@
 // thread (a host module on the calling thread, in ParallelFor's poll).
 // Buffers are the caller's; text is cut to fit size (always terminated when
 // size >= 1) and the length written is returned.
-#ifndef CURVETOOLS_PROGRESS_H
-#define CURVETOOLS_PROGRESS_H
+#ifndef CURVETOOLS_PARALLEL_PROGRESS_H
+#define CURVETOOLS_PARALLEL_PROGRESS_H
 
 #include <stdint.h>
 

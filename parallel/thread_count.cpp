@@ -2,7 +2,7 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE  // sched_getaffinity, CPU_COUNT
 #endif
-#include "thread_count.h"
+#include "parallel/thread_count.h"
 
 #include <sched.h>
 #include <stdlib.h>

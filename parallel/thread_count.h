@@ -5,8 +5,8 @@
 // the environment is only as safe as getenv: call these on the thread that
 // owns the run (a host module's calling thread), not while another thread
 // changes the environment.
-#ifndef CURVETOOLS_THREAD_COUNT_H
-#define CURVETOOLS_THREAD_COUNT_H
+#ifndef CURVETOOLS_PARALLEL_THREAD_COUNT_H
+#define CURVETOOLS_PARALLEL_THREAD_COUNT_H
 
 #include <stdint.h>
 

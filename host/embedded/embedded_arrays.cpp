@@ -6,8 +6,8 @@
 #include <limits>
 #include <unordered_set>
 
-#include "embedded_host.h"
-#include "embedded_state.h"
+#include "host/embedded/embedded_host.h"
+#include "host/embedded/embedded_state.h"
 
 namespace ehost {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "embedded_host.h"
-#include "embedded_state.h"
+#include "host/embedded/embedded_host.h"
+#include "host/embedded/embedded_state.h"
 
 namespace {
 

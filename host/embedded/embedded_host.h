@@ -10,8 +10,8 @@
 // A module that breaks a rule no host forgives (frees an input, overwrites a
 // held field, releases twice) ends the process with a line on stderr.
 // Single-threaded, like the hosts it stands in for.
-#ifndef CURVETOOLS_EMBEDDED_HOST_H
-#define CURVETOOLS_EMBEDDED_HOST_H
+#ifndef CURVETOOLS_HOST_EMBEDDED_EMBEDDED_HOST_H
+#define CURVETOOLS_HOST_EMBEDDED_EMBEDDED_HOST_H
 
 #include <functional>
 #include <initializer_list>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace ehost {
 

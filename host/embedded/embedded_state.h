@@ -1,13 +1,13 @@
 // Internals shared by the embedded host's source files: the array record,
 // the call scopes and the error that ends a call.  Not for modules or tests.
-#ifndef CURVETOOLS_EMBEDDED_STATE_H
-#define CURVETOOLS_EMBEDDED_STATE_H
+#ifndef CURVETOOLS_HOST_EMBEDDED_EMBEDDED_STATE_H
+#define CURVETOOLS_HOST_EMBEDDED_EMBEDDED_STATE_H
 
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "host.h"
+#include "host/host.h"
 
 struct mxArray_tag {
   std::string className = "double";

@@ -1,8 +1,8 @@
 // Exponential kernel and causal convolution of the convolution model.
-#include "conv_curves.h"
+#include "kernel/convolution/conv_curves.h"
 
-#include "convolve_paths.h"
-#include "exp_paths.h"
+#include "kernel/convolution/convolve_paths.h"
+#include "kernel/convolution/exp_paths.h"
 
 void ExpKernel(int32_t count, double a, const double times[], double out[]) {
   ExpKernelOnPath(ExpWidestPath(), count, a, times, out);

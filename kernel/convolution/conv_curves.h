@@ -1,7 +1,7 @@
 // The two curve routines of the convolution model.  No allocation; nothing
 // happens when count <= 0.
-#ifndef CURVETOOLS_CONV_CURVES_H
-#define CURVETOOLS_CONV_CURVES_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_CONV_CURVES_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_CONV_CURVES_H
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 // One fit of the convolution model: its counts, settings and workspace.
-#include "conv_fit.h"
+#include "kernel/convolution/conv_fit.h"
 
 #include <math.h>
 #include <stdint.h>

@@ -5,13 +5,13 @@
 //
 // No allocation and no host call: the caller passes the workspace, and may
 // run fits on many threads at once, each with its own workspace.
-#ifndef CURVETOOLS_CONV_FIT_H
-#define CURVETOOLS_CONV_FIT_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_CONV_FIT_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_CONV_FIT_H
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_model.h"
+#include "kernel/simplex.h"
 
 // What is wrong with a fit's counts, in the order the rules are tested.
 enum ConvCountFault {

@@ -11,8 +11,8 @@
 // inputSamples holds sampleCount values, frameStarts and frameLengths
 // frameCount values, measuredCount <= frameCount, and a point of at least
 // three coordinates.  Frames may come in any order (frames.h).
-#ifndef CURVETOOLS_CONV_MODEL_H
-#define CURVETOOLS_CONV_MODEL_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_CONV_MODEL_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_CONV_MODEL_H
 
 #include <stdint.h>
 

@@ -5,11 +5,11 @@
 
 #include <limits>
 
-#include "conv_curves.h"
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "exp_paths.h"
-#include "frames.h"
+#include "kernel/convolution/conv_curves.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "kernel/convolution/exp_paths.h"
+#include "kernel/frames.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // receives exactly the plain loop's terms, each formed by the same two
 // products, added in the same order onto the same running value.  Multiplies and adds are separate
 // instructions (the build never contracts them into fused multiply-adds).
-#include "convolve_paths.h"
+#include "kernel/convolution/convolve_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

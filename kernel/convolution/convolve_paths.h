@@ -4,8 +4,8 @@
 // only changes how many outputs one instruction works on, never the order
 // of any output's additions, and never fuses a multiply with an add.
 // Exposed so that tests can run every path the processor has.
-#ifndef CURVETOOLS_CONVOLVE_PATHS_H
-#define CURVETOOLS_CONVOLVE_PATHS_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_CONVOLVE_PATHS_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_CONVOLVE_PATHS_H
 
 #include <stdint.h>
 

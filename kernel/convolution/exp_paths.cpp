@@ -7,12 +7,12 @@
 // the same order on each element, and leaves every argument it cannot take
 // whole (NaN, infinities, results near overflow or below the normal range)
 // to the scalar code.
-#include "exp_paths.h"
+#include "kernel/convolution/exp_paths.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "exp_table.h"
+#include "kernel/convolution/exp_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -9,8 +9,8 @@
 // range, within one unit for subnormal results; exact for 0 (gives 1), +inf
 // for arguments above 709.782712893384, +0 at or below -745.1332191019412
 // and for -inf, NaN for NaN.
-#ifndef CURVETOOLS_EXP_PATHS_H
-#define CURVETOOLS_EXP_PATHS_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_EXP_PATHS_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_EXP_PATHS_H
 
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 // 2^(i/ExpTableSize) for i < ExpTableSize, split in two doubles: the nearest
 // double, and the nearest double to the rest (at most 2^-53 times the first).
 // Made by exp_table.py.
-#ifndef CURVETOOLS_EXP_TABLE_H
-#define CURVETOOLS_EXP_TABLE_H
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_EXP_TABLE_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_EXP_TABLE_H
 
 enum { ExpTableBits = 7, ExpTableSize = 1 << ExpTableBits };
 

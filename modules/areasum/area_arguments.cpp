@@ -1,9 +1,9 @@
-#include "area_arguments.h"
+#include "modules/areasum/area_arguments.h"
 
-#include "area_errors.h"
-#include "area_usage.h"
-#include "arguments.h"
-#include "failure.h"
+#include "modules/areasum/area_errors.h"
+#include "modules/areasum/area_usage.h"
+#include "host/arguments.h"
+#include "host/failure.h"
 
 namespace {
 

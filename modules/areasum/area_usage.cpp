@@ -1,6 +1,6 @@
-#include "area_usage.h"
+#include "modules/areasum/area_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintAreaUsage(void) {
   mexPrintf("\nUsage:\n");

@@ -2,14 +2,14 @@
 // over x by the trapezoid rule (a 1-by-c row); area = areasum(x, y, weight)
 // weights every sample first and integrates y or each row of y (a c-by-1
 // column).
-#include "area_arguments.h"
-#include "area_errors.h"
-#include "area_usage.h"
-#include "entry_guard.h"
-#include "failure.h"
-#include "host.h"
-#include "result_matrix.h"
-#include "trapezoid.h"
+#include "modules/areasum/area_arguments.h"
+#include "modules/areasum/area_errors.h"
+#include "modules/areasum/area_usage.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "host/result_matrix.h"
+#include "kernel/trapezoid.h"
 
 static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount != 2 && inputCount != 3) FailCall(PrintAreaUsage, kAreaArgumentCount);

@@ -1,12 +1,12 @@
-#include "conv_arguments.h"
+#include "modules/convfit/conv_arguments.h"
 
 #include <math.h>
 
-#include "arguments.h"
-#include "conv_errors.h"
-#include "conv_fit.h"
-#include "conv_usage.h"
-#include "failure.h"
+#include "host/arguments.h"
+#include "modules/convfit/conv_errors.h"
+#include "kernel/convolution/conv_fit.h"
+#include "modules/convfit/conv_usage.h"
+#include "host/failure.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 // the sample times.  Measured values may be NaN (a NaN cost then: no fit,
 // exitflag -1, or no part in it at weight 0), and frames are the frame
 // kernel's to judge.
-#ifndef CURVETOOLS_CONV_ARGUMENTS_H
-#define CURVETOOLS_CONV_ARGUMENTS_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_ARGUMENTS_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_ARGUMENTS_H
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "host.h"
+#include "kernel/convolution/conv_model.h"
+#include "host/host.h"
 
 // The measured values' shape: values per curve, and curves.  A vector (or
 // an empty array with at most one row) is one curve, read as its longer

@@ -1,14 +1,14 @@
-#include "conv_batch_run.h"
+#include "modules/convfit/conv_batch_run.h"
 
 #include <stdio.h>
 
-#include "batch_run.h"
-#include "call_block.h"
-#include "fit_batch.h"
-#include "conv_errors.h"
-#include "conv_usage.h"
-#include "failure.h"
-#include "fit_outputs.h"
+#include "host/batch_run.h"
+#include "host/call_block.h"
+#include "parallel/batch/fit_batch.h"
+#include "modules/convfit/conv_errors.h"
+#include "modules/convfit/conv_usage.h"
+#include "host/failure.h"
+#include "host/fit_outputs.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 // a run longer than about two seconds; 'final' and 'iter' then print the
 // summary, 'notify' only when a fit did not meet the tolerances.  No fit
 // traces its steps in a batch.
-#ifndef CURVETOOLS_CONV_BATCH_RUN_H
-#define CURVETOOLS_CONV_BATCH_RUN_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_BATCH_RUN_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_BATCH_RUN_H
 
 #include <stdint.h>
 
-#include "conv_model.h"
-#include "conv_options.h"
-#include "fit_batch.h"
-#include "host.h"
+#include "kernel/convolution/conv_model.h"
+#include "modules/convfit/conv_options.h"
+#include "parallel/batch/fit_batch.h"
+#include "host/host.h"
 
 struct ConvBatchCall {
   ConvModel shared;     // measuredValues: the first curve's column

@@ -1,8 +1,8 @@
 // Every error convfit raises: identifier and message.
-#ifndef CURVETOOLS_CONV_ERRORS_H
-#define CURVETOOLS_CONV_ERRORS_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_ERRORS_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_ERRORS_H
 
-#include "failure.h"
+#include "host/failure.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "convfit"

@@ -1,14 +1,14 @@
-#include "conv_options.h"
+#include "modules/convfit/conv_options.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "arguments.h"
-#include "conv_errors.h"
-#include "conv_usage.h"
-#include "failure.h"
-#include "fit_outputs.h"
-#include "fit_rules.h"
+#include "host/arguments.h"
+#include "modules/convfit/conv_errors.h"
+#include "modules/convfit/conv_usage.h"
+#include "host/failure.h"
+#include "host/fit_outputs.h"
+#include "parallel/batch/fit_rules.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 // name.  Each rule fails after the usage text; the rules of the fit's own
 // options and their wording are the engine's (parallel/batch/fit_rules.h),
 // as voxelfit's are.
-#ifndef CURVETOOLS_CONV_OPTIONS_H
-#define CURVETOOLS_CONV_OPTIONS_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_OPTIONS_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_OPTIONS_H
 
 #include <stdint.h>
 
-#include "conv_arguments.h"
-#include "conv_fit.h"
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "modules/convfit/conv_arguments.h"
+#include "kernel/convolution/conv_fit.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 struct ConvOptions {
   SimplexSettings settings;

@@ -1,6 +1,6 @@
-#include "conv_usage.h"
+#include "modules/convfit/conv_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintConvUsage(void) {
   mexPrintf("Usage: p = convfit (x0, input, times, measured, starts, lengths)\n");

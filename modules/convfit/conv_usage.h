@@ -1,6 +1,6 @@
 // The usage text of convfit, printed before every argument error.
-#ifndef CURVETOOLS_CONV_USAGE_H
-#define CURVETOOLS_CONV_USAGE_H
+#ifndef CURVETOOLS_MODULES_CONVFIT_CONV_USAGE_H
+#define CURVETOOLS_MODULES_CONVFIT_CONV_USAGE_H
 
 void PrintConvUsage(void);
 

@@ -7,20 +7,20 @@
 // measured values, one column per curve, is a batch: one row of
 // parameters per curve, fitted on every core (conv_batch_run.h); a batch
 // of no curves gives 0-by-n.
-#include "call_block.h"
-#include "conv_arguments.h"
-#include "conv_batch_run.h"
-#include "conv_errors.h"
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "conv_options.h"
-#include "conv_usage.h"
-#include "entry_guard.h"
-#include "fit_batch.h"
-#include "failure.h"
-#include "fit_outputs.h"
-#include "host.h"
-#include "interrupt.h"
+#include "host/call_block.h"
+#include "modules/convfit/conv_arguments.h"
+#include "modules/convfit/conv_batch_run.h"
+#include "modules/convfit/conv_errors.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "modules/convfit/conv_options.h"
+#include "modules/convfit/conv_usage.h"
+#include "host/entry_guard.h"
+#include "parallel/batch/fit_batch.h"
+#include "host/failure.h"
+#include "host/fit_outputs.h"
+#include "host/host.h"
+#include "host/interrupt.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // curvetools_version: version = curvetools_version () gives the toolbox's
 // version as text, the same string that the console programs print and the
-// package's DESCRIPTION holds (all three come from the file VERSION).
-#include "curvetools_version.h"
-#include "entry_guard.h"
-#include "host.h"
-#include "version_errors.h"
-#include "version_usage.h"
+// package's DESCRIPTION holds (all three come from the file VERSION, which
+// the build passes in as the definition CURVETOOLS_VERSION).
+#include "host/entry_guard.h"
+#include "host/host.h"
+#include "modules/curvetools_version/version_errors.h"
+#include "modules/curvetools_version/version_usage.h"
 
 static void VersionEntry(int outputCount, mxArray *outputs[], int inputCount, const mxArray *[]) {
   if (inputCount != 0 || outputCount > 1) FailCall(PrintVersionUsage, kVersionArgumentCount);

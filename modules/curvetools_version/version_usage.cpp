@@ -1,6 +1,6 @@
-#include "version_usage.h"
+#include "modules/curvetools_version/version_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintVersionUsage(void) {
   mexPrintf("\nUsage:\n");

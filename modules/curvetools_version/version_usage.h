@@ -1,6 +1,6 @@
 // The usage text of curvetools_version, printed before its argument error.
-#ifndef CURVETOOLS_VERSION_USAGE_H
-#define CURVETOOLS_VERSION_USAGE_H
+#ifndef CURVETOOLS_MODULES_CURVETOOLS_VERSION_VERSION_USAGE_H
+#define CURVETOOLS_MODULES_CURVETOOLS_VERSION_VERSION_USAGE_H
 
 void PrintVersionUsage(void);
 

@@ -1,11 +1,11 @@
 // The errors of mincinfo.  File errors carry the MINC library's one line
 // (which names the file) under these identifiers.
-#ifndef CURVETOOLS_INFO_ERRORS_H
-#define CURVETOOLS_INFO_ERRORS_H
+#ifndef CURVETOOLS_MODULES_MINCINFO_INFO_ERRORS_H
+#define CURVETOOLS_MODULES_MINCINFO_INFO_ERRORS_H
 
-#include "failure.h"
-#include "minc_file_errors.h"
-#include "minc_status.h"
+#include "host/failure.h"
+#include "host/minc_file_errors.h"
+#include "mincio/minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincinfo"

@@ -1,4 +1,4 @@
-#include "info_struct.h"
+#include "modules/mincinfo/info_struct.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -5,11 +5,11 @@
 // becomes an underscore, a name that does not start with a letter gets an
 // "x" in front, names are cut to 63 characters, and a name that is then
 // taken gets "_2", "_3", ... after it.  Calling thread only.
-#ifndef CURVETOOLS_INFO_STRUCT_H
-#define CURVETOOLS_INFO_STRUCT_H
+#ifndef CURVETOOLS_MODULES_MINCINFO_INFO_STRUCT_H
+#define CURVETOOLS_MODULES_MINCINFO_INFO_STRUCT_H
 
-#include "host.h"
-#include "minc_header.h"
+#include "host/host.h"
+#include "mincio/minc_header.h"
 
 mxArray *InfoStruct(const char *path, const MincHeader *header);
 

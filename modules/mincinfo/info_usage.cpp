@@ -1,6 +1,6 @@
-#include "info_usage.h"
+#include "modules/mincinfo/info_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintInfoUsage(void) {
   mexPrintf("\nUsage:\n");

@@ -3,14 +3,14 @@
 // the array mincread returns.
 #include <stdint.h>
 
-#include "entry_guard.h"
-#include "failure.h"
-#include "host.h"
-#include "info_errors.h"
-#include "info_struct.h"
-#include "info_usage.h"
-#include "minc_info.h"
-#include "text_argument.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "modules/mincinfo/info_errors.h"
+#include "modules/mincinfo/info_struct.h"
+#include "modules/mincinfo/info_usage.h"
+#include "mincio/minc_info.h"
+#include "host/text_argument.h"
 
 namespace {
 

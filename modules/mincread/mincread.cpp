@@ -6,15 +6,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "entry_guard.h"
-#include "failure.h"
-#include "host.h"
-#include "minc_volume_read.h"
-#include "read_errors.h"
-#include "read_request.h"
-#include "read_slabs.h"
-#include "read_usage.h"
-#include "text_argument.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "mincio/minc_volume_read.h"
+#include "modules/mincread/read_errors.h"
+#include "modules/mincread/read_request.h"
+#include "modules/mincread/read_slabs.h"
+#include "modules/mincread/read_usage.h"
+#include "host/text_argument.h"
 
 namespace {
 

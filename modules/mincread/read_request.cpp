@@ -1,12 +1,12 @@
-#include "read_request.h"
+#include "modules/mincread/read_request.h"
 
 #include <math.h>
 
-#include "arguments.h"
-#include "failure.h"
-#include "read_errors.h"
-#include "read_usage.h"
-#include "text_argument.h"
+#include "host/arguments.h"
+#include "host/failure.h"
+#include "modules/mincread/read_errors.h"
+#include "modules/mincread/read_usage.h"
+#include "host/text_argument.h"
 
 namespace {
 

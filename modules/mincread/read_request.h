@@ -5,14 +5,14 @@
 // the first fault; ReadRequestBlock checks them against the image's header
 // and gives zero-based starts and counts, or the error to raise (so that
 // the caller can close the file first).  Calling thread only.
-#ifndef CURVETOOLS_READ_REQUEST_H
-#define CURVETOOLS_READ_REQUEST_H
+#ifndef CURVETOOLS_MODULES_MINCREAD_READ_REQUEST_H
+#define CURVETOOLS_MODULES_MINCREAD_READ_REQUEST_H
 
 #include <stdint.h>
 
-#include "failure.h"
-#include "host.h"
-#include "minc_header.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "mincio/minc_header.h"
 
 struct ReadRequest {
   const mxArray *frames;  // null when not given

@@ -1,9 +1,9 @@
-#include "read_slabs.h"
+#include "modules/mincread/read_slabs.h"
 
 #include <string.h>
 
-#include "host.h"
-#include "interrupt.h"
+#include "host/host.h"
+#include "host/interrupt.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 // time dimension, count[time] of them, every other dimension as
 // start/count.  Both give MincOk, a failure in *message, or
 // *interrupted = true (values then partly read).  Calling thread only.
-#ifndef CURVETOOLS_READ_SLABS_H
-#define CURVETOOLS_READ_SLABS_H
+#ifndef CURVETOOLS_MODULES_MINCREAD_READ_SLABS_H
+#define CURVETOOLS_MODULES_MINCREAD_READ_SLABS_H
 
 #include <stdint.h>
 
-#include "minc_volume_read.h"
+#include "mincio/minc_volume_read.h"
 
 // 4 Mi values (32 MiB): read in well under a second, few enough calls.
 const int64_t kReadSlabValues = (int64_t)1 << 22;

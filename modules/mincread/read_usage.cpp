@@ -1,6 +1,6 @@
-#include "read_usage.h"
+#include "modules/mincread/read_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintReadUsage(void) {
   mexPrintf("\nUsage:\n");

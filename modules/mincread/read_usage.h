@@ -1,6 +1,6 @@
 // The usage text of mincread, printed before every argument error.
-#ifndef CURVETOOLS_READ_USAGE_H
-#define CURVETOOLS_READ_USAGE_H
+#ifndef CURVETOOLS_MODULES_MINCREAD_READ_USAGE_H
+#define CURVETOOLS_MODULES_MINCREAD_READ_USAGE_H
 
 void PrintReadUsage(void);
 

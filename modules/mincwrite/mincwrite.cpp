@@ -8,17 +8,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "entry_guard.h"
-#include "failure.h"
-#include "host.h"
-#include "minc_history.h"
-#include "minc_info.h"
-#include "minc_volume_write.h"
-#include "text_argument.h"
-#include "write_errors.h"
-#include "write_geometry.h"
-#include "write_options.h"
-#include "write_usage.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "mincio/minc_history.h"
+#include "mincio/minc_info.h"
+#include "mincio/minc_volume_write.h"
+#include "host/text_argument.h"
+#include "modules/mincwrite/write_errors.h"
+#include "modules/mincwrite/write_geometry.h"
+#include "modules/mincwrite/write_options.h"
+#include "modules/mincwrite/write_usage.h"
 
 namespace {
 

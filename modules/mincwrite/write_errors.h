@@ -3,14 +3,14 @@
 // that WriteFileIdentifier gives; the library's out-of-memory lines ("<file>:
 // out of memory ...") get the module's outOfMemory, as every allocation
 // failure of the module does.
-#ifndef CURVETOOLS_WRITE_ERRORS_H
-#define CURVETOOLS_WRITE_ERRORS_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_ERRORS_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_ERRORS_H
 
 #include <string.h>
 
-#include "failure.h"
-#include "minc_file_errors.h"
-#include "minc_status.h"
+#include "host/failure.h"
+#include "host/minc_file_errors.h"
+#include "mincio/minc_status.h"
 
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincwrite"

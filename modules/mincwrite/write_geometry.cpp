@@ -1,11 +1,11 @@
-#include "write_geometry.h"
+#include "modules/mincwrite/write_geometry.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "arguments.h"
-#include "text_argument.h"
-#include "write_errors.h"
+#include "host/arguments.h"
+#include "host/text_argument.h"
+#include "modules/mincwrite/write_errors.h"
 
 namespace {
 

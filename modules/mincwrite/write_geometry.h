@@ -12,14 +12,14 @@
 // Everything a WriteGeometry points to comes from mxCalloc and lives until
 // the call ends.  GeometryFromInfo and GeometryFitVolume return null or
 // the error to raise.  Calling thread only.
-#ifndef CURVETOOLS_WRITE_GEOMETRY_H
-#define CURVETOOLS_WRITE_GEOMETRY_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_GEOMETRY_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_GEOMETRY_H
 
 #include <stdint.h>
 
-#include "failure.h"
-#include "host.h"
-#include "minc_header.h"
+#include "host/failure.h"
+#include "host/host.h"
+#include "mincio/minc_header.h"
 
 struct WriteGeometry {
   int32_t count;

@@ -1,12 +1,12 @@
-#include "write_options.h"
+#include "modules/mincwrite/write_options.h"
 
-#include "arguments.h"
-#include "failure.h"
-#include "minc_header.h"
-#include "minc_volume_write.h"
-#include "text_argument.h"
-#include "write_errors.h"
-#include "write_usage.h"
+#include "host/arguments.h"
+#include "host/failure.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_volume_write.h"
+#include "host/text_argument.h"
+#include "modules/mincwrite/write_errors.h"
+#include "modules/mincwrite/write_usage.h"
 
 namespace {
 

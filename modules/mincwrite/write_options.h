@@ -5,12 +5,12 @@
 // logical or numeric scalar).  Names and keywords match whatever their
 // case.  Raises the host error (write_errors.h) after the usage text on
 // the first fault.  Calling thread only.
-#ifndef CURVETOOLS_WRITE_OPTIONS_H
-#define CURVETOOLS_WRITE_OPTIONS_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_OPTIONS_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_OPTIONS_H
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 struct WriteOptions {
   const mxArray *info;  // an info struct given third, or null

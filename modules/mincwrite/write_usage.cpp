@@ -1,6 +1,6 @@
-#include "write_usage.h"
+#include "modules/mincwrite/write_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintWriteUsage(void) {
   mexPrintf("\nUsage:\n");

@@ -1,6 +1,6 @@
 // The usage text of mincwrite, printed before every argument error.
-#ifndef CURVETOOLS_WRITE_USAGE_H
-#define CURVETOOLS_WRITE_USAGE_H
+#ifndef CURVETOOLS_MODULES_MINCWRITE_WRITE_USAGE_H
+#define CURVETOOLS_MODULES_MINCWRITE_WRITE_USAGE_H
 
 void PrintWriteUsage(void);
 

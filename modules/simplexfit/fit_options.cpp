@@ -1,14 +1,14 @@
-#include "fit_options.h"
+#include "modules/simplexfit/fit_options.h"
 
 #include <math.h>
 
 #include <cstdint>
 
-#include "arguments.h"
-#include "fit_errors.h"
-#include "fit_outputs.h"
-#include "fit_usage.h"
-#include "optimset.h"
+#include "host/arguments.h"
+#include "modules/simplexfit/fit_errors.h"
+#include "host/fit_outputs.h"
+#include "modules/simplexfit/fit_usage.h"
+#include "host/optimset.h"
 
 namespace {
 

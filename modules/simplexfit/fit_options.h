@@ -15,14 +15,14 @@
 // >= 1 (NaN included) is refused.  On success *options holds n,
 // the engine's settings and what to print; otherwise the usage lines are
 // printed and the call ends with the rule's message.
-#ifndef CURVETOOLS_FIT_OPTIONS_H
-#define CURVETOOLS_FIT_OPTIONS_H
+#ifndef CURVETOOLS_MODULES_SIMPLEXFIT_FIT_OPTIONS_H
+#define CURVETOOLS_MODULES_SIMPLEXFIT_FIT_OPTIONS_H
 
 #include <stdint.h>
 
-#include "host.h"
-#include "optimset.h"
-#include "simplex.h"
+#include "host/host.h"
+#include "host/optimset.h"
+#include "kernel/simplex.h"
 
 struct FitOptions {
   int32_t n;

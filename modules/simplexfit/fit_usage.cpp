@@ -1,6 +1,6 @@
-#include "fit_usage.h"
+#include "modules/simplexfit/fit_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintFitUsage(void) {
   mexPrintf("Usage: %s ('F', X0)\n", "simplexfit");

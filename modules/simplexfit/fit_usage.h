@@ -1,9 +1,9 @@
 // The usage lines of simplexfit and the way its calls fail: the usage
 // lines, then the error.  FailWithUsage never returns.
-#ifndef CURVETOOLS_FIT_USAGE_H
-#define CURVETOOLS_FIT_USAGE_H
+#ifndef CURVETOOLS_MODULES_SIMPLEXFIT_FIT_USAGE_H
+#define CURVETOOLS_MODULES_SIMPLEXFIT_FIT_USAGE_H
 
-#include "failure.h"
+#include "host/failure.h"
 
 void PrintFitUsage(void);
 [[noreturn]] void FailWithUsage(const ModuleError &error);

@@ -1,14 +1,14 @@
-#include "host_objective.h"
+#include "modules/simplexfit/host_objective.h"
 
 #include <math.h>
 
-#include "arguments.h"
-#include "call_block.h"
-#include "failure.h"
-#include "fit_errors.h"
-#include "fit_usage.h"
-#include "interrupt.h"
-#include "optimset.h"
+#include "host/arguments.h"
+#include "host/call_block.h"
+#include "host/failure.h"
+#include "modules/simplexfit/fit_errors.h"
+#include "modules/simplexfit/fit_usage.h"
+#include "host/interrupt.h"
+#include "host/optimset.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 // gives no value, one whose value is not a real numeric scalar, a NaN or
 // Inf value when funValCheck is set, and a pending interrupt (Ctrl-C),
 // checked before every evaluation.
-#ifndef CURVETOOLS_HOST_OBJECTIVE_H
-#define CURVETOOLS_HOST_OBJECTIVE_H
+#ifndef CURVETOOLS_MODULES_SIMPLEXFIT_HOST_OBJECTIVE_H
+#define CURVETOOLS_MODULES_SIMPLEXFIT_HOST_OBJECTIVE_H
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 // The most extra arguments a call can pass (inputs 5 ... 14).
 const int kMaxExtraArguments = 10;

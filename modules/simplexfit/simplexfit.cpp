@@ -4,16 +4,16 @@
 // P1, ..., P10) on 1-by-n rows, and returns the best point found as a
 // 1-by-n row, with its value, why the search ended and its counts when
 // asked for (host/fit_outputs.h).
-#include "call_block.h"
-#include "entry_guard.h"
-#include "failure.h"
-#include "fit_errors.h"
-#include "fit_options.h"
-#include "fit_outputs.h"
-#include "fit_usage.h"
-#include "host.h"
-#include "host_objective.h"
-#include "simplex.h"
+#include "host/call_block.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "modules/simplexfit/fit_errors.h"
+#include "modules/simplexfit/fit_options.h"
+#include "host/fit_outputs.h"
+#include "modules/simplexfit/fit_usage.h"
+#include "host/host.h"
+#include "modules/simplexfit/host_objective.h"
+#include "kernel/simplex.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "span_arguments.h"
+#include "modules/spanmean/span_arguments.h"
 
-#include "arguments.h"
-#include "failure.h"
-#include "span_errors.h"
-#include "span_usage.h"
+#include "host/arguments.h"
+#include "host/failure.h"
+#include "modules/spanmean/span_errors.h"
+#include "modules/spanmean/span_usage.h"
 
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
                         const mxArray *flengths, int32_t *samples, int32_t *frames,

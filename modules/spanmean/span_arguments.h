@@ -4,12 +4,12 @@
 // one curve, any other count for a batch of one curve per column), and
 // every array holds the doubles that will be read; otherwise the usage text is printed and the call ends with
 // the first failing rule's message, before any argument's data is read.
-#ifndef CURVETOOLS_SPAN_ARGUMENTS_H
-#define CURVETOOLS_SPAN_ARGUMENTS_H
+#ifndef CURVETOOLS_MODULES_SPANMEAN_SPAN_ARGUMENTS_H
+#define CURVETOOLS_MODULES_SPANMEAN_SPAN_ARGUMENTS_H
 
 #include <stdint.h>
 
-#include "host.h"
+#include "host/host.h"
 
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
                         const mxArray *flengths, int32_t *samples, int32_t *frames,

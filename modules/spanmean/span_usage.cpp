@@ -1,6 +1,6 @@
-#include "span_usage.h"
+#include "modules/spanmean/span_usage.h"
 
-#include "host.h"
+#include "host/host.h"
 
 void PrintSpanUsage(void) {
   mexPrintf("\nUsage:\n");

@@ -1,6 +1,6 @@
 // The usage text of spanmean, printed before every argument error.
-#ifndef CURVETOOLS_SPAN_USAGE_H
-#define CURVETOOLS_SPAN_USAGE_H
+#ifndef CURVETOOLS_MODULES_SPANMEAN_SPAN_USAGE_H
+#define CURVETOOLS_MODULES_SPANMEAN_SPAN_USAGE_H
 
 void PrintSpanUsage(void);
 

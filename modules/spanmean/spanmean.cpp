@@ -6,17 +6,17 @@
 // core (CURVETOOLS_THREADS sets how many).
 #include <cmath>
 
-#include "arguments.h"
-#include "batch_run.h"
-#include "entry_guard.h"
-#include "failure.h"
-#include "frames.h"
-#include "host.h"
-#include "result_matrix.h"
-#include "span_arguments.h"
-#include "span_batch.h"
-#include "span_errors.h"
-#include "span_usage.h"
+#include "host/arguments.h"
+#include "host/batch_run.h"
+#include "host/entry_guard.h"
+#include "host/failure.h"
+#include "kernel/frames.h"
+#include "host/host.h"
+#include "host/result_matrix.h"
+#include "modules/spanmean/span_arguments.h"
+#include "parallel/batch/span_batch.h"
+#include "modules/spanmean/span_errors.h"
+#include "modules/spanmean/span_usage.h"
 
 namespace {
 

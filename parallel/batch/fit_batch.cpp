@@ -4,13 +4,13 @@
 // worker: the fit's, then the start and the best point, then room for a
 // model curve and its frame means that the caller does not keep, then a
 // gathered curve.
-#include "fit_batch.h"
+#include "parallel/batch/fit_batch.h"
 
 #include <math.h>
 
 #include <limits>
 
-#include "thread_count.h"
+#include "parallel/thread_count.h"
 
 namespace {
 

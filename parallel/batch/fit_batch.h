@@ -25,16 +25,16 @@
 // the stop poll on the calling thread only, so they are where a host
 // module checks the host's interrupt and prints, and where an MPI rank 0
 // answers the other ranks.  No host is called here.
-#ifndef CURVETOOLS_FIT_BATCH_H
-#define CURVETOOLS_FIT_BATCH_H
+#ifndef CURVETOOLS_PARALLEL_BATCH_FIT_BATCH_H
+#define CURVETOOLS_PARALLEL_BATCH_FIT_BATCH_H
 
 #include <stdint.h>
 
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "fit_rules.h"
-#include "parallel_for.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "parallel/batch/fit_rules.h"
+#include "parallel/parallel_for.h"
+#include "kernel/simplex.h"
 
 // Where the measured values of the curves lie (see above).
 struct FitCurveSource {

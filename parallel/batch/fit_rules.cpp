@@ -1,10 +1,10 @@
 // The option rules and their one wording.
-#include "fit_rules.h"
+#include "parallel/batch/fit_rules.h"
 
 #include <math.h>
 #include <string.h>
 
-#include "thread_count.h"
+#include "parallel/thread_count.h"
 
 const int32_t FitMaxThreads = MaxThreads;
 // FitRuleText states the limit in words.

@@ -8,12 +8,12 @@
 // The values come in as doubles, as a host gives them (a front-end that
 // reads text converts it with strtod first, "inf" and "nan" included);
 // nothing is kept, and any thread may call these.
-#ifndef CURVETOOLS_FIT_RULES_H
-#define CURVETOOLS_FIT_RULES_H
+#ifndef CURVETOOLS_PARALLEL_BATCH_FIT_RULES_H
+#define CURVETOOLS_PARALLEL_BATCH_FIT_RULES_H
 
 #include <stdint.h>
 
-#include "conv_fit.h"
+#include "kernel/convolution/conv_fit.h"
 
 enum FitRule : int32_t {
   FitRuleGood = 0,

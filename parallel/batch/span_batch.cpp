@@ -1,7 +1,7 @@
 // A batch of frame means: each worker runs IntAllFrames on its curves.
-#include "span_batch.h"
+#include "parallel/batch/span_batch.h"
 
-#include "frames.h"
+#include "kernel/frames.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 // allocated here but ParallelFor's threads, and no host is called: the
 // caller takes every array from the host before the call and gives poll the
 // host checks (poll runs on the calling thread, see parallel_for.h).
-#ifndef CURVETOOLS_SPAN_BATCH_H
-#define CURVETOOLS_SPAN_BATCH_H
+#ifndef CURVETOOLS_PARALLEL_BATCH_SPAN_BATCH_H
+#define CURVETOOLS_PARALLEL_BATCH_SPAN_BATCH_H
 
 #include <stdint.h>
 
-#include "parallel_for.h"
+#include "parallel/parallel_for.h"
 
 struct SpanBatch {
   int32_t sampleCount;        // >= 0; with 0, times and values are not read

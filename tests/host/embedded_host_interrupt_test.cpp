@@ -3,8 +3,8 @@
 // call, and is gone once the outermost call has ended.
 #include <gtest/gtest.h>
 
-#include "embedded_host.h"
-#include "interrupt.h"
+#include "host/embedded/embedded_host.h"
+#include "host/interrupt.h"
 
 namespace {
 

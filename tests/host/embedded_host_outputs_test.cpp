@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "embedded_host.h"
+#include "host/embedded/embedded_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "embedded_host.h"
+#include "host/embedded/embedded_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "embedded_host.h"
+#include "host/embedded/embedded_host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "interrupt.h"
+#include "host/interrupt.h"
 
 void mexFunction(int, mxArray *[], int, const mxArray *[]) {
   bool before = HostInterruptPending();

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "embedded_host.h"
-#include "result_matrix.h"
+#include "host/embedded/embedded_host.h"
+#include "host/result_matrix.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The refused sizes below pass the sanitizer's limit: it should then return

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "frames.h"
+#include "tests/support/bits.h"
+#include "kernel/frames.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "frames.h"
-#include "lookup.h"
-#include "trapezoid.h"
+#include "tests/support/bits.h"
+#include "kernel/frames.h"
+#include "kernel/lookup.h"
+#include "kernel/trapezoid.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <limits>
 #include <vector>
 
-#include "frames.h"
-#include "fuzz_input.h"
-#include "lookup.h"
-#include "trapezoid.h"
+#include "kernel/frames.h"
+#include "tests/support/fuzz_input.h"
+#include "kernel/lookup.h"
+#include "kernel/trapezoid.h"
 
 namespace {
 

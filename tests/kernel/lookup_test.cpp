@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
-#include "lookup.h"
+#include "tests/support/bits.h"
+#include "kernel/lookup.h"
 
 namespace {
 

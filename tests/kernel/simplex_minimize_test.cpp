@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "simplex.h"
-#include "simplex_recorder.h"
+#include "kernel/simplex.h"
+#include "tests/kernel/simplex_recorder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "simplex.h"
-#include "simplex_recorder.h"
+#include "kernel/simplex.h"
+#include "tests/kernel/simplex_recorder.h"
 
 namespace {
 

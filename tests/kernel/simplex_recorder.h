@@ -2,8 +2,8 @@
 // coordinates as they were passed, and the storage the engine handed over.
 // It returns scripted values in turn, or the values of a function.  Also
 // the tables the tests lay out and the observer that captures the trace.
-#ifndef CURVETOOLS_SIMPLEX_RECORDER_H
-#define CURVETOOLS_SIMPLEX_RECORDER_H
+#ifndef CURVETOOLS_TESTS_KERNEL_SIMPLEX_RECORDER_H
+#define CURVETOOLS_TESTS_KERNEL_SIMPLEX_RECORDER_H
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "simplex.h"
-#include "simplex_steps.h"
+#include "kernel/simplex.h"
+#include "kernel/simplex_steps.h"
 
 namespace simplextest {
 

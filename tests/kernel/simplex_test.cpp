@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "simplex.h"
-#include "simplex_recorder.h"
+#include "tests/support/bits.h"
+#include "kernel/simplex.h"
+#include "tests/kernel/simplex_recorder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "bits.h"
-#include "trapezoid.h"
+#include "tests/support/bits.h"
+#include "kernel/trapezoid.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // What the commit tests share: a MINC file to change, a change that writes
 // one global attribute on it, a new-file write of a whole image, the seam steps a commit goes through, and a
 // child process that runs a piece of work and reports how it ended.
-#ifndef CURVETOOLS_COMMIT_FAULTS_H
-#define CURVETOOLS_COMMIT_FAULTS_H
+#ifndef CURVETOOLS_TESTS_MINCIO_COMMIT_FAULTS_H
+#define CURVETOOLS_TESTS_MINCIO_COMMIT_FAULTS_H
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,10 +15,10 @@
 
 #include <minc.h>
 
-#include "file_check.h"
-#include "io_steps.h"
-#include "minc_close.h"
-#include "minc_test_files.h"
+#include "mincio/file_check.h"
+#include "mincio/io_steps.h"
+#include "mincio/minc_close.h"
+#include "tests/support/minc_test_files.h"
 
 namespace commitfaults {
 

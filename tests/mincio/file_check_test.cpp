@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "file_check.h"
-#include "netcdf_extent.h"
-#include "program_run.h"
-#include "scratch.h"
+#include "mincio/file_check.h"
+#include "mincio/netcdf_extent.h"
+#include "tests/support/program_run.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

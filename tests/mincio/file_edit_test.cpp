@@ -11,11 +11,11 @@
 #include <set>
 #include <string>
 
-#include "commit_faults.h"
-#include "file_edit.h"
-#include "new_file.h"
-#include "pending_files.h"
-#include "scratch.h"
+#include "tests/mincio/commit_faults.h"
+#include "mincio/file_edit.h"
+#include "mincio/new_file.h"
+#include "mincio/pending_files.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "file_lock.h"
-#include "scratch.h"
+#include "mincio/file_lock.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

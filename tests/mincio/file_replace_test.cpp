@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "file_replace.h"
-#include "scratch.h"
+#include "mincio/file_replace.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "file_lock.h"
-#include "file_set.h"
-#include "io_steps.h"
-#include "scratch.h"
+#include "mincio/file_lock.h"
+#include "mincio/file_set.h"
+#include "mincio/io_steps.h"
+#include "tests/mincio/scratch.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

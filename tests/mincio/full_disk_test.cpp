@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "commit_faults.h"
-#include "small_disk.h"
+#include "tests/mincio/commit_faults.h"
+#include "tests/support/small_disk.h"
 
 // HDF5 1.10 loses a block of its own memory when it cannot create a file
 // for want of space (in H5Fcreate's clean-up, before any identifier

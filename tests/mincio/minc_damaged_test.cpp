@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "minc_test_files.h"
-#include "program_run.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

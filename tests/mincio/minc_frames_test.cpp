@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "minc_info.h"
-#include "minc_test_files.h"
-#include "program_run.h"
-#include "scratch.h"
+#include "mincio/minc_info.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/program_run.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "minc_info.h"
-#include "minc_volume_read.h"
+#include "mincio/minc_info.h"
+#include "mincio/minc_volume_read.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) return 2;

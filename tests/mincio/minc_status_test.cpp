@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "minc_status.h"
+#include "mincio/minc_status.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "minc_history.h"
-#include "minc_info.h"
-#include "minc_volume_read.h"
-#include "minc_test_files.h"
-#include "minc_volume_write.h"
-#include "program_run.h"
+#include "mincio/minc_history.h"
+#include "mincio/minc_info.h"
+#include "mincio/minc_volume_read.h"
+#include "tests/support/minc_test_files.h"
+#include "mincio/minc_volume_write.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

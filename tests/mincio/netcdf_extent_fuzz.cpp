@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "netcdf_extent.h"
+#include "mincio/netcdf_extent.h"
 
 namespace {
 

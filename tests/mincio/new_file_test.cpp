@@ -14,10 +14,10 @@
 #include <set>
 #include <string>
 
-#include "commit_faults.h"
-#include "new_file.h"
-#include "pending_files.h"
-#include "scratch.h"
+#include "tests/mincio/commit_faults.h"
+#include "mincio/new_file.h"
+#include "mincio/pending_files.h"
+#include "tests/mincio/scratch.h"
 
 namespace {
 

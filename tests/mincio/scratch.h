@@ -1,9 +1,9 @@
 // What the MINC library's tests need around them: a fresh folder per case,
 // removed with everything in it, and the bytes of a file.
-#ifndef CURVETOOLS_MINCIO_SCRATCH_H
-#define CURVETOOLS_MINCIO_SCRATCH_H
+#ifndef CURVETOOLS_TESTS_MINCIO_SCRATCH_H
+#define CURVETOOLS_TESTS_MINCIO_SCRATCH_H
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace scratch {
 

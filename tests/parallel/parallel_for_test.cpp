@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "parallel_for.h"
-#include "parallel_for_hooks.h"
-#include "process_threads.h"
+#include "parallel/parallel_for.h"
+#include "parallel/parallel_for_hooks.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 

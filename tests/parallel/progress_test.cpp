@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "progress.h"
+#include "parallel/progress.h"
 
 namespace {
 

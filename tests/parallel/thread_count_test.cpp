@@ -7,8 +7,8 @@
 #include <sched.h>
 #include <stdlib.h>
 
-#include "thread_count.h"
-#include "threads_variable.h"
+#include "parallel/thread_count.h"
+#include "tests/support/threads_variable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bit-level comparisons for tests of results that must be exact.
-#ifndef CURVETOOLS_TEST_BITS_H
-#define CURVETOOLS_TEST_BITS_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_BITS_H
+#define CURVETOOLS_TESTS_SUPPORT_BITS_H
 
 #include <cstdint>
 #include <cstring>

@@ -3,8 +3,8 @@
 // seam, and the wait for a child that should exit with 0.  Test main
 // thread only; use inside ASSERT_NO_FATAL_FAILURE (their failures are
 // fatal, as the callers' own asserts were).
-#ifndef CURVETOOLS_CHILD_PROCESS_H
-#define CURVETOOLS_CHILD_PROCESS_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_CHILD_PROCESS_H
+#define CURVETOOLS_TESTS_SUPPORT_CHILD_PROCESS_H
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "io_steps.h"
+#include "mincio/io_steps.h"
 
 namespace childprocess {
 

@@ -3,8 +3,8 @@
 // curves (all zero, one spike), made from a seed so that every run and
 // every test sees the same set.  The numbers need not be exact: they are
 // data, and every test compares a batch with single fits of the same data.
-#ifndef CURVETOOLS_CURVE_SET_H
-#define CURVETOOLS_CURVE_SET_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_CURVE_SET_H
+#define CURVETOOLS_TESTS_SUPPORT_CURVE_SET_H
 
 #include <math.h>
 #include <stdint.h>

@@ -8,16 +8,16 @@
 // holds for every call whatever its inputs: the result is an output or an
 // error, never both, and the call leaves no call scope, block or array of
 // its own behind but its outputs.  A broken check aborts, which libFuzzer reports.
-#ifndef CURVETOOLS_FUZZ_HOST_H
-#define CURVETOOLS_FUZZ_HOST_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_FUZZ_HOST_H
+#define CURVETOOLS_TESTS_SUPPORT_FUZZ_HOST_H
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "embedded_host.h"
-#include "fuzz_input.h"
+#include "host/embedded/embedded_host.h"
+#include "tests/support/fuzz_input.h"
 
 [[noreturn]] inline void FuzzFailure(const char *what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -6,8 +6,8 @@
 // amount of memory or time.  Doubles come mostly from a table of edge values
 // (zeros, NaN, infinities, huge, denormal), then small exact ones, then any
 // bit pattern.
-#ifndef CURVETOOLS_FUZZ_INPUT_H
-#define CURVETOOLS_FUZZ_INPUT_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_FUZZ_INPUT_H
+#define CURVETOOLS_TESTS_SUPPORT_FUZZ_INPUT_H
 
 #include <cfloat>
 #include <cstddef>

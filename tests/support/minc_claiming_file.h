@@ -3,14 +3,14 @@
 // that a few kilobytes claim terabytes.  Dimensions time, yspace, xspace
 // of the sizes given (file order); the time variable has start 0 and step
 // 60.  False when libminc refuses.  Calling thread only.
-#ifndef CURVETOOLS_MINC_CLAIMING_FILE_H
-#define CURVETOOLS_MINC_CLAIMING_FILE_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_MINC_CLAIMING_FILE_H
+#define CURVETOOLS_TESTS_SUPPORT_MINC_CLAIMING_FILE_H
 
 #include <minc.h>
 
 #include <string>
 
-#include "minc_library.h"
+#include "mincio/minc_library.h"
 
 namespace minctest {
 

@@ -1,8 +1,8 @@
 // Small MINC files for the tests of the MINC host functions, made through
 // the MINC library (not the function under test) in a temporary folder
 // that goes with the Folder.
-#ifndef CURVETOOLS_MINC_TEST_FILES_H
-#define CURVETOOLS_MINC_TEST_FILES_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_MINC_TEST_FILES_H
+#define CURVETOOLS_TESTS_SUPPORT_MINC_TEST_FILES_H
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "minc_info.h"
-#include "minc_volume_read.h"
-#include "minc_volume_write.h"
-#include "temp_folder.h"
+#include "mincio/minc_info.h"
+#include "mincio/minc_volume_read.h"
+#include "mincio/minc_volume_write.h"
+#include "tests/support/temp_folder.h"
 
 namespace minctest {
 

@@ -1,6 +1,6 @@
 // Helpers for tests that call a built module on the embedded host.
-#ifndef CURVETOOLS_MODULE_TEST_H
-#define CURVETOOLS_MODULE_TEST_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_MODULE_TEST_H
+#define CURVETOOLS_TESTS_SUPPORT_MODULE_TEST_H
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "embedded_host.h"
+#include "host/embedded/embedded_host.h"
 
 namespace moduletest {
 

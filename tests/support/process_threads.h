@@ -1,8 +1,8 @@
 // The number of threads this process has now (the entries of
 // /proc/self/task), or -1 where that cannot be read: tests check with it
 // that a call leaves no thread behind, or starts none.
-#ifndef CURVETOOLS_PROCESS_THREADS_H
-#define CURVETOOLS_PROCESS_THREADS_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_PROCESS_THREADS_H
+#define CURVETOOLS_TESTS_SUPPORT_PROCESS_THREADS_H
 
 #include <dirent.h>
 

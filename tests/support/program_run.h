@@ -6,8 +6,8 @@
 // goes when the run is over.  A run that cannot be started is a GoogleTest
 // failure of the case.  Any thread may call; the runs of two threads do not
 // meet.
-#ifndef CURVETOOLS_PROGRAM_RUN_H
-#define CURVETOOLS_PROGRAM_RUN_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_PROGRAM_RUN_H
+#define CURVETOOLS_TESTS_SUPPORT_PROGRAM_RUN_H
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 // is false and why() says why, for GTEST_SKIP.  Fill leaves about `free`
 // bytes free, by one filler file that Unfill removes.  The thread that made
 // a SmallDisk ends it.
-#ifndef CURVETOOLS_SMALL_DISK_H
-#define CURVETOOLS_SMALL_DISK_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_SMALL_DISK_H
+#define CURVETOOLS_TESTS_SUPPORT_SMALL_DISK_H
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace smalldisk {
 

@@ -3,8 +3,8 @@
 // of a file.  A folder that cannot be made is a GoogleTest failure of the
 // case; its path then names no folder, so that writes into it fail too.
 // The thread that made a Folder removes it; a copy would remove it twice.
-#ifndef CURVETOOLS_TEMP_FOLDER_H
-#define CURVETOOLS_TEMP_FOLDER_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_TEMP_FOLDER_H
+#define CURVETOOLS_TESTS_SUPPORT_TEMP_FOLDER_H
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

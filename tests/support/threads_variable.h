@@ -1,6 +1,6 @@
 // CURVETOOLS_THREADS set (or unset) for one scope, as it was afterwards.
-#ifndef CURVETOOLS_THREADS_VARIABLE_H
-#define CURVETOOLS_THREADS_VARIABLE_H
+#ifndef CURVETOOLS_TESTS_SUPPORT_THREADS_VARIABLE_H
+#define CURVETOOLS_TESTS_SUPPORT_THREADS_VARIABLE_H
 
 #include <stdlib.h>
 

@@ -1,5 +1,5 @@
 // WriteAttribute: open, find or make the variable, write, close, read back.
-#include "attribute_write.h"
+#include "tools/propstamp/attribute_write.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,9 +9,9 @@
 
 #include <minc.h>
 
-#include "minc_close.h"
-#include "minc_library.h"
-#include "structure_names.h"
+#include "mincio/minc_close.h"
+#include "mincio/minc_library.h"
+#include "mincio/structure_names.h"
 
 namespace {
 

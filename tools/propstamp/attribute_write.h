@@ -10,8 +10,8 @@
 // messages are kept off standard error while they run (the caller says
 // what failed, in one line); nothing is printed here.  The request's
 // arrays belong to the caller.  One call at a time (libminc keeps state).
-#ifndef CURVETOOLS_ATTRIBUTE_WRITE_H
-#define CURVETOOLS_ATTRIBUTE_WRITE_H
+#ifndef CURVETOOLS_TOOLS_PROPSTAMP_ATTRIBUTE_WRITE_H
+#define CURVETOOLS_TOOLS_PROPSTAMP_ATTRIBUTE_WRITE_H
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 // ParseDoubleList: strict reading of a comma-separated list of numbers.
-#include "double_list.h"
+#include "tools/propstamp/double_list.h"
 
 #include <ctype.h>
 #include <errno.h>

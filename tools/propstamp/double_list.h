@@ -10,8 +10,8 @@
 //
 // The list grows geometrically through ListReallocate (realloc unless a test
 // swaps it), so n values cost O(log n) reallocations.
-#ifndef CURVETOOLS_DOUBLE_LIST_H
-#define CURVETOOLS_DOUBLE_LIST_H
+#ifndef CURVETOOLS_TOOLS_PROPSTAMP_DOUBLE_LIST_H
+#define CURVETOOLS_TOOLS_PROPSTAMP_DOUBLE_LIST_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,4 +1,4 @@
-#include "escaped_text.h"
+#include "tools/propstamp/escaped_text.h"
 
 #include <string.h>
 

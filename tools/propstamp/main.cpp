@@ -1,3 +1,3 @@
-#include "propstamp_main.h"
+#include "tools/propstamp/propstamp_main.h"
 
 int main(int argc, char *argv[]) { return PropstampMain(argc, argv); }

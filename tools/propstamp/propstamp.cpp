@@ -5,7 +5,7 @@
 // the file, copies it beside itself, lets the attribute be written on the
 // copy and read back, and syncs and renames the copy over the original, so
 // that a crash, a kill or a second writer can never leave half a change.
-#include "propstamp_main.h"
+#include "tools/propstamp/propstamp_main.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -15,16 +15,15 @@
 
 #include <minc.h>
 
-#include "attribute_write.h"
-#include "curvetools_version.h"
-#include "double_list.h"
-#include "escaped_text.h"
-#include "file_edit.h"
-#include "minc_library.h"
-#include "pending_files.h"
-#include "propstamp_status.h"
-#include "propstamp_usage.h"
-#include "structure_names.h"
+#include "tools/propstamp/attribute_write.h"
+#include "tools/propstamp/double_list.h"
+#include "tools/propstamp/escaped_text.h"
+#include "mincio/file_edit.h"
+#include "mincio/minc_library.h"
+#include "mincio/pending_files.h"
+#include "tools/propstamp/propstamp_status.h"
+#include "tools/propstamp/propstamp_usage.h"
+#include "mincio/structure_names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Exit statuses of propstamp (the manual page lists them for users).
-#ifndef CURVETOOLS_PROPSTAMP_STATUS_H
-#define CURVETOOLS_PROPSTAMP_STATUS_H
+#ifndef CURVETOOLS_TOOLS_PROPSTAMP_PROPSTAMP_STATUS_H
+#define CURVETOOLS_TOOLS_PROPSTAMP_PROPSTAMP_STATUS_H
 
 enum PropstampStatus {
   ExitDone = 0,         // attribute written and read back; or --help, --version

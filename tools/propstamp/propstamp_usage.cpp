@@ -1,4 +1,4 @@
-#include "propstamp_usage.h"
+#include "tools/propstamp/propstamp_usage.h"
 
 void PrintPropstampUsage(FILE *out) {
   fprintf(out, "\nUsage: \n");

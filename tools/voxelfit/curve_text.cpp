@@ -1,5 +1,5 @@
 // Column files and the input curve's grid.
-#include "curve_text.h"
+#include "tools/voxelfit/curve_text.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "lookup.h"
+#include "kernel/lookup.h"
 
 namespace {
 

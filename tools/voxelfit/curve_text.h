@@ -9,8 +9,8 @@
 // false with one line in message[] naming the file, the line and what is
 // wrong (memory that ran out included: it throws nothing).  Console-tool
 // code: any thread.
-#ifndef CURVETOOLS_CURVE_TEXT_H
-#define CURVETOOLS_CURVE_TEXT_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_CURVE_TEXT_H
+#define CURVETOOLS_TOOLS_VOXELFIT_CURVE_TEXT_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,6 +1,6 @@
 // Reading and checking voxelfit's inputs; every failure is one line naming
 // the file.
-#include "fit_inputs.h"
+#include "tools/voxelfit/fit_inputs.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -8,10 +8,10 @@
 
 #include <new>
 
-#include "conv_fit.h"
-#include "curve_text.h"
-#include "minc_volume_read.h"
-#include "voxelfit_status.h"
+#include "kernel/convolution/conv_fit.h"
+#include "tools/voxelfit/curve_text.h"
+#include "mincio/minc_volume_read.h"
+#include "tools/voxelfit/voxelfit_status.h"
 
 namespace {
 

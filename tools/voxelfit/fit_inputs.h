@@ -13,17 +13,17 @@
 // frames, not all 0.  ReadMask: the mask's values on the output geometry
 // (spatial, voxels in all), nothing without --mask.
 // Calling thread only (libminc).
-#ifndef CURVETOOLS_FIT_INPUTS_H
-#define CURVETOOLS_FIT_INPUTS_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_FIT_INPUTS_H
+#define CURVETOOLS_TOOLS_VOXELFIT_FIT_INPUTS_H
 
 #include <stdint.h>
 
 #include <vector>
 
-#include "conv_fit.h"
-#include "minc_header.h"
-#include "simplex.h"
-#include "voxelfit_options.h"
+#include "kernel/convolution/conv_fit.h"
+#include "mincio/minc_header.h"
+#include "kernel/simplex.h"
+#include "tools/voxelfit/voxelfit_options.h"
 
 // What every process needs to fit: the model's arrays and the settings.
 struct Problem {

@@ -7,8 +7,8 @@
 // process, so a plain run needs no MPI daemon.  Only the calling thread
 // talks to the other processes (MPI_THREAD_FUNNELED); worker threads never
 // do.  Every process calls ShareInts and ShareDoubles in the same order.
-#ifndef CURVETOOLS_PROCESS_GROUP_H
-#define CURVETOOLS_PROCESS_GROUP_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_PROCESS_GROUP_H
+#define CURVETOOLS_TOOLS_VOXELFIT_PROCESS_GROUP_H
 
 #include <stdint.h>
 

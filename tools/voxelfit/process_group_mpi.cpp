@@ -1,5 +1,5 @@
 // The ranks of an mpirun launch, through MPI.
-#include "process_group.h"
+#include "tools/voxelfit/process_group.h"
 
 #include <stdlib.h>
 

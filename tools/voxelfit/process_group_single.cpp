@@ -1,5 +1,5 @@
 // One process, no MPI: there is no one to share with or send to.
-#include "process_group.h"
+#include "tools/voxelfit/process_group.h"
 
 void StartProcessGroup(int *, char ***, ProcessGroup *group) {
   group->rank = 0;

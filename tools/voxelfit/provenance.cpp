@@ -1,10 +1,9 @@
 // What every output says about how it was made.
-#include "provenance.h"
+#include "tools/voxelfit/provenance.h"
 
 #include <stdio.h>
 
-#include "conv_fit.h"
-#include "curvetools_version.h"
+#include "kernel/convolution/conv_fit.h"
 
 std::string CommandLine(int argc, char *argv[]) {
   std::string line;

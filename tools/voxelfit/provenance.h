@@ -6,16 +6,16 @@
 // Provenance keeps every value where its attribute points (deques do not
 // move their elements); set is valid after Finish, as long as the record
 // lives.  DescribeFit adds the settings of one run and finishes the set.
-#ifndef CURVETOOLS_PROVENANCE_H
-#define CURVETOOLS_PROVENANCE_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_PROVENANCE_H
+#define CURVETOOLS_TOOLS_VOXELFIT_PROVENANCE_H
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "fit_inputs.h"
-#include "minc_header.h"
-#include "voxelfit_options.h"
+#include "tools/voxelfit/fit_inputs.h"
+#include "mincio/minc_header.h"
+#include "tools/voxelfit/voxelfit_options.h"
 
 std::string CommandLine(int argc, char *argv[]);
 

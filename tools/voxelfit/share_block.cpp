@@ -1,5 +1,5 @@
 // The size of the blocks that process 0 hands out.
-#include "voxel_share.h"
+#include "tools/voxelfit/voxel_share.h"
 
 int64_t ShareBlock(int64_t remaining, int32_t processes, int32_t threads, int32_t frames) {
   int64_t block = remaining / (4 * (int64_t)processes);

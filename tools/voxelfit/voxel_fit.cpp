@@ -1,5 +1,5 @@
 // voxelfit's problem and curves as one request of the batch fit.
-#include "voxel_fit.h"
+#include "tools/voxelfit/voxel_fit.h"
 
 #include <stdio.h>
 #include <unistd.h>

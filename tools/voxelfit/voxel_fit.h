@@ -15,16 +15,16 @@
 // 0 is not fitted (the engine's skipNonFinite): NaN parameters and cost,
 // exitflag VoxelFailed, as its fit would give.  So is any curve whose cost
 // is not finite at any vertex.
-#ifndef CURVETOOLS_VOXEL_FIT_H
-#define CURVETOOLS_VOXEL_FIT_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_VOXEL_FIT_H
+#define CURVETOOLS_TOOLS_VOXELFIT_VOXEL_FIT_H
 
 #include <stdint.h>
 
-#include "conv_fit.h"
-#include "conv_model.h"
-#include "fit_batch.h"
-#include "progress.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_fit.h"
+#include "kernel/convolution/conv_model.h"
+#include "parallel/batch/fit_batch.h"
+#include "parallel/progress.h"
+#include "kernel/simplex.h"
 
 // The exitflag image's values: the engine's exitValue, and the mask's.
 const double VoxelConverged = 1;   // the tolerances stopped the search

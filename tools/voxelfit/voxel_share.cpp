@@ -1,13 +1,13 @@
 // Blocks of voxels on demand between process 0 and the others.
-#include "voxel_share.h"
+#include "tools/voxelfit/voxel_share.h"
 
 #include <stdio.h>
 #include <unistd.h>
 
 #include <chrono>
 
-#include "parallel_for.h"
-#include "progress.h"
+#include "parallel/parallel_for.h"
+#include "parallel/progress.h"
 
 namespace {
 

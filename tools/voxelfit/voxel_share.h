@@ -12,15 +12,15 @@
 // Which process fits a voxel changes from run to run; its result does not:
 // it depends on its own curve alone (voxel_fit.h).  Only the calling thread
 // sends and receives (process_group.h).
-#ifndef CURVETOOLS_VOXEL_SHARE_H
-#define CURVETOOLS_VOXEL_SHARE_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_VOXEL_SHARE_H
+#define CURVETOOLS_TOOLS_VOXELFIT_VOXEL_SHARE_H
 
 #include <stdint.h>
 
 #include <vector>
 
-#include "process_group.h"
-#include "voxel_fit.h"
+#include "tools/voxelfit/process_group.h"
+#include "tools/voxelfit/voxel_fit.h"
 
 // Voxels a thread of process 0 takes at a time, and the unit of blocks.
 const int32_t ShareClaim = 64;

@@ -1,6 +1,6 @@
 // The command line of voxelfit: options in any order before or between the
 // three operands, as "--name value" or "--name=value".
-#include "voxelfit_options.h"
+#include "tools/voxelfit/voxelfit_options.h"
 
 #include <errno.h>
 #include <math.h>
@@ -8,9 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "conv_fit.h"
-#include "fit_rules.h"
-#include "simplex.h"
+#include "kernel/convolution/conv_fit.h"
+#include "parallel/batch/fit_rules.h"
+#include "kernel/simplex.h"
 
 const double VoxelfitDefaultStart[3] = {0.005, 0.002, 0.05};
 

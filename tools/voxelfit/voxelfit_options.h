@@ -10,14 +10,14 @@
 // --threads) follow the batch fit's rules (parallel/batch/fit_rules.h), the
 // ones convfit applies to the same options, and are refused in their
 // wording: --tolx: must be <the rule's text>, not "<value>".
-#ifndef CURVETOOLS_VOXELFIT_OPTIONS_H
-#define CURVETOOLS_VOXELFIT_OPTIONS_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_VOXELFIT_OPTIONS_H
+#define CURVETOOLS_TOOLS_VOXELFIT_VOXELFIT_OPTIONS_H
 
 #include <stddef.h>
 #include <stdio.h>
 #include <stdint.h>
 
-#include "conv_fit.h"
+#include "kernel/convolution/conv_fit.h"
 
 struct VoxelfitOptions {
   const char *image;       // the dynamic MINC image

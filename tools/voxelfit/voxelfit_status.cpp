@@ -1,5 +1,5 @@
 // voxelfit's one-line messages.
-#include "voxelfit_status.h"
+#include "tools/voxelfit/voxelfit_status.h"
 
 #include <stdio.h>
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "conv_fit.h"
-#include "model_arrays.h"
+#include "kernel/convolution/conv_fit.h"
+#include "tests/kernel/convolution/model_arrays.h"
 
 namespace {
 

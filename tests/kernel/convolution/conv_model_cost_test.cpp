@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "conv_model.h"
-#include "model_arrays.h"
+#include "kernel/convolution/conv_model.h"
+#include "tests/kernel/convolution/model_arrays.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "conv_curves.h"
-#include "conv_fit.h"
-#include "model_arrays.h"
+#include "kernel/convolution/conv_curves.h"
+#include "kernel/convolution/conv_fit.h"
+#include "tests/kernel/convolution/model_arrays.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "conv_curves.h"
-#include "convolve_paths.h"
-#include "exp_paths.h"
+#include "kernel/convolution/conv_curves.h"
+#include "kernel/convolution/convolve_paths.h"
+#include "kernel/convolution/exp_paths.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "conv_curves.h"
-#include "exp_paths.h"
+#include "kernel/convolution/conv_curves.h"
+#include "kernel/convolution/exp_paths.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // A test's model curve: the arrays it owns, and the ConvModel that borrows
 // them.
-#ifndef CURVETOOLS_TEST_MODEL_ARRAYS_H
-#define CURVETOOLS_TEST_MODEL_ARRAYS_H
+#ifndef CURVETOOLS_TESTS_KERNEL_CONVOLUTION_MODEL_ARRAYS_H
+#define CURVETOOLS_TESTS_KERNEL_CONVOLUTION_MODEL_ARRAYS_H
 
 #include <stdint.h>
 
 #include <vector>
 
-#include "conv_model.h"
+#include "kernel/convolution/conv_model.h"
 
 struct ModelArrays {
   std::vector<double> times, input, starts, lengths, measured;

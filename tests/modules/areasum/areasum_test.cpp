@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "module_test.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "curve_set.h"
-#include "convfit_usage.h"
-#include "module_test.h"
-#include "process_threads.h"
-#include "threads_variable.h"
+#include "tests/modules/convfit/convfit_usage.h"
+#include "tests/support/bits.h"
+#include "tests/support/curve_set.h"
+#include "tests/support/module_test.h"
+#include "tests/support/process_threads.h"
+#include "tests/support/threads_variable.h"
 
 namespace {
 

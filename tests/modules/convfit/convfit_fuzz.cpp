@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "tests/support/fuzz_host.h"
 
 namespace {
 const ehost::Module *module = nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module_test.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

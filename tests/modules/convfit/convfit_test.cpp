@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "convfit_usage.h"
-#include "module_test.h"
+#include "tests/modules/convfit/convfit_usage.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The usage text convfit prints before a refusal of its arguments, as the
 // convfit tests expect it.
-#ifndef CURVETOOLS_CONVFIT_USAGE_H
-#define CURVETOOLS_CONVFIT_USAGE_H
+#ifndef CURVETOOLS_TESTS_MODULES_CONVFIT_CONVFIT_USAGE_H
+#define CURVETOOLS_TESTS_MODULES_CONVFIT_CONVFIT_USAGE_H
 
 namespace {
 

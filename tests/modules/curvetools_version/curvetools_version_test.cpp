@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "curvetools_version.h"
-#include "module_test.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

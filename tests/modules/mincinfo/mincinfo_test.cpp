@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "minc_test_files.h"
-#include "module_test.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

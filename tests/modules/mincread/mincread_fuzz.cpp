@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "tests/support/fuzz_host.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "minc_claiming_file.h"
-#include "minc_test_files.h"
-#include "module_test.h"
-#include "read_slabs.h"
+#include "tests/support/minc_claiming_file.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/module_test.h"
+#include "modules/mincread/read_slabs.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "minc_test_files.h"
-#include "module_test.h"
-#include "program_run.h"
-#include "small_disk.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/module_test.h"
+#include "tests/support/program_run.h"
+#include "tests/support/small_disk.h"
 
 // HDF5 1.10 loses a block of its own memory when it cannot create a file
 // for want of space (in H5Fcreate's clean-up, before any identifier

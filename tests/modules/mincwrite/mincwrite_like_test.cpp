@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "minc_info.h"
-#include "minc_test_files.h"
-#include "module_test.h"
+#include "mincio/minc_info.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

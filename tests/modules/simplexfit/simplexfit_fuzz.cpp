@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "tests/support/fuzz_host.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "module_test.h"
-#include "rosenbrock.h"
-#include "simplex.h"
+#include "tests/support/module_test.h"
+#include "tests/modules/simplexfit/rosenbrock.h"
+#include "kernel/simplex.h"
 
 namespace {
 

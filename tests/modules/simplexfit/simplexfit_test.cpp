@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "module_test.h"
-#include "rosenbrock.h"
-#include "simplex.h"
-#include "simplex_steps.h"
+#include "tests/support/module_test.h"
+#include "tests/modules/simplexfit/rosenbrock.h"
+#include "kernel/simplex.h"
+#include "kernel/simplex_steps.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "curve_set.h"
-#include "module_test.h"
-#include "threads_variable.h"
+#include "tests/support/bits.h"
+#include "tests/support/curve_set.h"
+#include "tests/support/module_test.h"
+#include "tests/support/threads_variable.h"
 
 namespace {
 

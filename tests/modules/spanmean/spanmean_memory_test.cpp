@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "module_test.h"
+#include "tests/support/module_test.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The refused size passes the sanitizer's limit: it should then return a

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "module_test.h"
-#include "threads_variable.h"
+#include "tests/support/bits.h"
+#include "tests/support/module_test.h"
+#include "tests/support/threads_variable.h"
 
 namespace {
 

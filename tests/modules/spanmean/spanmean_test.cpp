@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "module_test.h"
+#include "tests/support/module_test.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <limits>
 #include <vector>
 
-#include "bits.h"
-#include "fit_batch.h"
-#include "conv_fit.h"
-#include "curve_set.h"
-#include "thread_count.h"
+#include "tests/support/bits.h"
+#include "parallel/batch/fit_batch.h"
+#include "kernel/convolution/conv_fit.h"
+#include "tests/support/curve_set.h"
+#include "parallel/thread_count.h"
 
 namespace {
 

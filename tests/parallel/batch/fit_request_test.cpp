@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "bits.h"
-#include "curve_set.h"
-#include "fit_batch.h"
-#include "fit_rules.h"
+#include "tests/support/bits.h"
+#include "tests/support/curve_set.h"
+#include "parallel/batch/fit_batch.h"
+#include "parallel/batch/fit_rules.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "bits.h"
-#include "curve_set.h"
-#include "frames.h"
-#include "span_batch.h"
-#include "thread_count.h"
+#include "tests/support/bits.h"
+#include "tests/support/curve_set.h"
+#include "kernel/frames.h"
+#include "parallel/batch/span_batch.h"
+#include "parallel/thread_count.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "double_list.h"
+#include "tools/propstamp/double_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "minc_files.h"
+#include "tests/tools/propstamp/minc_files.h"
 
 #include <gtest/gtest.h>
 #include <minc.h>

@@ -1,8 +1,8 @@
 // Small MINC files for the propstamp tests, made and read back through
 // libminc: the same layer the program writes through, for MINC 1 (netCDF)
 // and MINC 2 (HDF5) alike.  Failures are reported as test failures.
-#ifndef CURVETOOLS_MINC_FILES_H
-#define CURVETOOLS_MINC_FILES_H
+#ifndef CURVETOOLS_TESTS_TOOLS_PROPSTAMP_MINC_FILES_H
+#define CURVETOOLS_TESTS_TOOLS_PROPSTAMP_MINC_FILES_H
 
 #include <string>
 #include <vector>

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "minc_files.h"
-#include "program_run.h"
-#include "test_folder.h"
+#include "tests/tools/propstamp/minc_files.h"
+#include "tests/support/program_run.h"
+#include "tests/tools/propstamp/test_folder.h"
 
 namespace {
 

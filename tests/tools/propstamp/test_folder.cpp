@@ -1,11 +1,11 @@
-#include "test_folder.h"
+#include "tests/tools/propstamp/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace testfolder {
 

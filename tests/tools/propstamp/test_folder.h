@@ -1,15 +1,15 @@
 // A fresh folder per test case, and the bytes of the files in it: the
 // propstamp tests compare files byte for byte before and after a run of
 // the built propstamp, which this runs too.
-#ifndef CURVETOOLS_TEST_FOLDER_H
-#define CURVETOOLS_TEST_FOLDER_H
+#ifndef CURVETOOLS_TESTS_TOOLS_PROPSTAMP_TEST_FOLDER_H
+#define CURVETOOLS_TESTS_TOOLS_PROPSTAMP_TEST_FOLDER_H
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "program_run.h"
-#include "temp_folder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace testfolder {
 

@@ -1,13 +1,13 @@
 // The phantom: model curves from known parameters, frame means, noise.
-#include "phantom.h"
+#include "tests/tools/voxelfit/phantom.h"
 
 #include <math.h>
 #include <stdio.h>
 
 #include <random>
 
-#include "frames.h"
-#include "minc_volume_write.h"
+#include "kernel/frames.h"
+#include "mincio/minc_volume_write.h"
 
 void PhantomFrames(std::vector<double> *starts, std::vector<double> *lengths) {
   const int counts[5] = {8, 4, 4, 4, 8};

@@ -7,8 +7,8 @@
 // MakePhantom writes <folder>/dynamic.mnc (MINC 2 doubles unless told) and
 // <folder>/input.txt, and fills *truth with the parameters (voxel order of
 // the outputs).  False with a message on failure.
-#ifndef CURVETOOLS_PHANTOM_H
-#define CURVETOOLS_PHANTOM_H
+#ifndef CURVETOOLS_TESTS_TOOLS_VOXELFIT_PHANTOM_H
+#define CURVETOOLS_TESTS_TOOLS_VOXELFIT_PHANTOM_H
 
 #include <stdint.h>
 

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "phantom.h"
+#include "tests/tools/voxelfit/phantom.h"
 
 int main(int argc, char *argv[]) {
   if (argc < 5) {

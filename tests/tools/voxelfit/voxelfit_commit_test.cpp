@@ -1,5 +1,5 @@
 // voxelfit's five outputs as one set, by injection: the commit code of the
-// program (fit_outputs.cpp) run in this process, killed or raced at each of
+// program (map_outputs.cpp) run in this process, killed or raced at each of
 // its file-system steps, and the program then run on the same prefix; the
 // temporaries gone on SIGTERM and SIGINT; a full disk on both formats.
 #include <fcntl.h>
@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "fit_outputs.h"
-#include "io_steps.h"
-#include "minc_info.h"
-#include "minc_test_files.h"
-#include "pending_files.h"
-#include "phantom.h"
-#include "program_run.h"
+#include "host/fit_outputs.h"
+#include "mincio/io_steps.h"
+#include "mincio/minc_info.h"
+#include "mincio/pending_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/minc_test_files.h"
+#include "tests/support/program_run.h"
+#include "tests/tools/voxelfit/phantom.h"
+#include "tools/voxelfit/map_outputs.h"
 
 extern char **environ;
 

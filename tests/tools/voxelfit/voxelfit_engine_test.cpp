@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "bits.h"
-#include "conv_fit.h"
-#include "embedded_host.h"
-#include "fit_batch.h"
-#include "minc_test_files.h"
-#include "minc_volume_read.h"
-#include "minc_volume_write.h"
-#include "module_test.h"
-#include "phantom.h"
-#include "program_run.h"
-#include "thread_count.h"
+#include "tests/support/bits.h"
+#include "kernel/convolution/conv_fit.h"
+#include "host/embedded/embedded_host.h"
+#include "parallel/batch/fit_batch.h"
+#include "tests/support/minc_test_files.h"
+#include "mincio/minc_volume_read.h"
+#include "mincio/minc_volume_write.h"
+#include "tests/support/module_test.h"
+#include "tests/tools/voxelfit/phantom.h"
+#include "tests/support/program_run.h"
+#include "parallel/thread_count.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "curve_text.h"
-#include "program_run.h"
-#include "temp_folder.h"
+#include "tools/voxelfit/curve_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "conv_fit.h"
-#include "embedded_host.h"
-#include "bits.h"
-#include "host.h"
-#include "minc_info.h"
-#include "minc_volume_read.h"
-#include "minc_test_files.h"
-#include "minc_volume_write.h"
-#include "module_test.h"
-#include "phantom.h"
-#include "program_run.h"
-#include "voxel_share.h"
+#include "kernel/convolution/conv_fit.h"
+#include "host/embedded/embedded_host.h"
+#include "tests/support/bits.h"
+#include "host/host.h"
+#include "mincio/minc_info.h"
+#include "mincio/minc_volume_read.h"
+#include "tests/support/minc_test_files.h"
+#include "mincio/minc_volume_write.h"
+#include "tests/support/module_test.h"
+#include "tests/tools/voxelfit/phantom.h"
+#include "tests/support/program_run.h"
+#include "tools/voxelfit/voxel_share.h"
 
 namespace {
 

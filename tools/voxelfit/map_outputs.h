@@ -15,16 +15,16 @@
 // (libminc).  Messages: one line naming the file; libminc's and HDF5's
 // own output is held back meanwhile.  *note: "" or the one line a
 // recovery had to say.
-#ifndef CURVETOOLS_FIT_OUTPUTS_H
-#define CURVETOOLS_FIT_OUTPUTS_H
+#ifndef CURVETOOLS_TOOLS_VOXELFIT_MAP_OUTPUTS_H
+#define CURVETOOLS_TOOLS_VOXELFIT_MAP_OUTPUTS_H
 
 #include <stdint.h>
 
 #include <string>
 
-#include "minc_header.h"
-#include "minc_status.h"
-#include "minc_volume_write.h"
+#include "mincio/minc_header.h"
+#include "mincio/minc_status.h"
+#include "mincio/minc_volume_write.h"
 
 const int32_t FitOutputCount = 5;
 extern const char *const FitOutputNames[FitOutputCount];  // "p0", "p1", "p2", "cost", "exitflag"

@@ -1,5 +1,5 @@
 // Five result images, all in place or none.
-#include "fit_outputs.h"
+#include "tools/voxelfit/map_outputs.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "file_set.h"
-#include "minc_library.h"
-#include "new_file.h"
+#include "mincio/file_set.h"
+#include "mincio/minc_library.h"
+#include "mincio/new_file.h"
 
 const char *const FitOutputNames[FitOutputCount] = {"p0", "p1", "p2", "cost", "exitflag"};
 
