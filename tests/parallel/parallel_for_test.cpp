@@ -134,6 +134,25 @@ TEST(ParallelFor, ChunkSize) {
         << c.total << " items, " << c.threads << " threads, chunk " << c.chunk;
 }
 
+// Blocks of doubles each, carved at ParallelWorkerStride from an
+// allocation at any 8-byte offset: the last byte of one block and the first
+// of the next never fall in the same aligned pair of 64-byte lines.
+TEST(ParallelFor, WorkerBlocksShareNoPairOfCacheLines) {
+  for (int64_t doubles : {int64_t{1}, int64_t{7}, int64_t{8}, int64_t{15}, int64_t{16}, int64_t{17},
+                          int64_t{100}, int64_t{1023}, int64_t{4096}}) {
+    const int64_t stride = ParallelWorkerStride(doubles);
+    EXPECT_GE(stride, doubles) << doubles << " doubles";
+    for (int64_t offset = 0; offset < 128; offset += 8) {
+      for (int64_t block = 0; block < 3; ++block) {
+        const int64_t lastByte = offset + (block * stride + doubles) * 8 - 1;
+        const int64_t nextFirstByte = offset + (block + 1) * stride * 8;
+        EXPECT_LT(lastByte / 128, nextFirstByte / 128)
+            << doubles << " doubles, offset " << offset << ", block " << block;
+      }
+    }
+  }
+}
+
 struct SameThreads {
   int32_t before;
   std::atomic<bool> more{false};

@@ -1,9 +1,11 @@
-// curvetools_version on the embedded host: the text of the generated header
-// as a 1-by-n char row, and the one rejected form (any input, or more than
-// one output) with its identifier after the usage text, leaving nothing
-// behind.
+// curvetools_version on the embedded host: the first line of the source
+// tree's VERSION file as a 1-by-n char row (read here, not taken from the
+// definition the module is built with), and the one rejected form (any
+// input, or more than one output) with its identifier after the usage
+// text, leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,16 @@ using moduletest::CallBuilt;
 
 const char kUsage[] = "\nUsage:\nversion = curvetools_version ()\n";
 
+std::string VersionFileLine() {
+  std::ifstream file(CURVETOOLS_VERSION_FILE);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
 TEST(CurvetoolsVersion, GivesTheVersionText) {
+  const std::string expected = VersionFileLine();
+  ASSERT_FALSE(expected.empty()) << CURVETOOLS_VERSION_FILE;
   for (int outputCount : {0, 1}) {
     ehost::CallResult result = CallBuilt("curvetools_version", {}, outputCount);
     ASSERT_TRUE(result.ok) << result.error;
@@ -23,7 +34,7 @@ TEST(CurvetoolsVersion, GivesTheVersionText) {
     EXPECT_EQ(ehost::Rows(result.out.get()), 1u);
     std::string text(ehost::Columns(result.out.get()) + 1, '\0');
     EXPECT_EQ(mxGetString(result.out.get(), text.data(), text.size()), 0);
-    EXPECT_EQ(text.c_str(), std::string(CURVETOOLS_VERSION));
+    EXPECT_EQ(text.c_str(), expected);
     EXPECT_EQ(result.printed, "");
   }
 }
