@@ -21,7 +21,7 @@
 // a count fails the call with badVariable, rather than being ignored.
 inline int32_t BatchThreads(int32_t requested, const ModuleError &badVariable) {
   int32_t count;
-  if (requested < 1 && ThreadCountFromEnvironment(&count) == ThreadCountMalformed)
+  if (requested < 1 && ThreadCountFromEnvironment(&count) == ParallelCountMalformed)
     FailCall(nullptr, badVariable);
   return ResolveThreadCount(requested);
 }

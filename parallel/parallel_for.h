@@ -26,6 +26,8 @@
 
 #include <stdint.h>
 
+#include "parallel/parallel_status.h"
+
 // Items [first, first + count) on worker `worker` (0 <= worker < threads);
 // returns 0 on success, anything else stops the loop.
 typedef int32_t (*ParallelWork)(int32_t first, int32_t count, int32_t worker, void *context);
@@ -42,13 +44,6 @@ const double ParallelPollSeconds = 0.1;
 const int32_t ParallelMaxChunk = 1024;
 // failedCode when work threw an exception instead of returning.
 const int32_t ParallelWorkThrew = INT32_MIN;
-
-enum ParallelStatus : int32_t {
-  ParallelDone = 0,          // every item processed
-  ParallelCancelled = 1,     // poll returned false before the end
-  ParallelFailed = 2,        // work returned non-zero (or threw) for a chunk
-  ParallelBadArguments = 3,  // total < 0, threads < 1 or work NULL: nothing ran
-};
 
 struct ParallelOutcome {
   ParallelStatus status;

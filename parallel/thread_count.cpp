@@ -9,20 +9,20 @@
 
 #include <thread>
 
-ThreadCountStatus ParseThreadCount(const char *text, int32_t *count) {
-  if (text == nullptr || text[0] == '\0') return ThreadCountUnset;
+ParallelStatus ParseThreadCount(const char *text, int32_t *count) {
+  if (text == nullptr || text[0] == '\0') return ParallelCountUnset;
   int32_t value = 0;
   for (const char *c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return ThreadCountMalformed;
+    if (*c < '0' || *c > '9') return ParallelCountMalformed;
     // Saturate rather than overflow: any long number means "as many as allowed".
     if (value <= MaxThreads) value = value * 10 + (*c - '0');
   }
-  if (value == 0) return ThreadCountMalformed;
+  if (value == 0) return ParallelCountMalformed;
   *count = value < MaxThreads ? value : MaxThreads;
-  return ThreadCountValid;
+  return ParallelDone;
 }
 
-ThreadCountStatus ThreadCountFromEnvironment(int32_t *count) {
+ParallelStatus ThreadCountFromEnvironment(int32_t *count) {
   return ParseThreadCount(getenv("CURVETOOLS_THREADS"), count);
 }
 
@@ -42,6 +42,6 @@ int32_t UsableCores(void) {
 int32_t ResolveThreadCount(int32_t requested) {
   if (requested >= 1) return requested < MaxThreads ? requested : MaxThreads;
   int32_t count;
-  if (ThreadCountFromEnvironment(&count) == ThreadCountValid) return count;
+  if (ThreadCountFromEnvironment(&count) == ParallelDone) return count;
   return UsableCores();
 }

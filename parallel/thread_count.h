@@ -10,22 +10,20 @@
 
 #include <stdint.h>
 
+#include "parallel/parallel_status.h"
+
 // No run uses more threads than this, whatever is asked for.
 const int32_t MaxThreads = 1024;
 
-enum ThreadCountStatus : int32_t {
-  ThreadCountValid = 0,      // *count set
-  ThreadCountUnset = 1,      // no text (NULL or empty): *count untouched
-  ThreadCountMalformed = 2,  // anything but decimal digits, or 0: *count untouched
-};
-
 // Reads a thread count written as decimal digits only ("8"; not "+8", " 8",
 // "8x", "-1" or "0").  A positive value above MaxThreads gives MaxThreads.
-ThreadCountStatus ParseThreadCount(const char *text, int32_t *count);
+// ParallelDone: *count set; ParallelCountUnset (NULL or empty text) and
+// ParallelCountMalformed leave it untouched.
+ParallelStatus ParseThreadCount(const char *text, int32_t *count);
 
 // ParseThreadCount on CURVETOOLS_THREADS.  A caller that can report errors
 // calls this to tell the user that a malformed value was ignored.
-ThreadCountStatus ThreadCountFromEnvironment(int32_t *count);
+ParallelStatus ThreadCountFromEnvironment(int32_t *count);
 
 // Cores this process may use (its affinity mask; the hardware's count when
 // the mask cannot be read), between 1 and MaxThreads.

@@ -47,6 +47,24 @@ ConvCountFault ConvCheckCounts(int32_t points, int32_t inputSamples, int32_t sam
   return ConvCountsGood;
 }
 
+const char *ConvCountFaultText(ConvCountFault fault) {
+  switch (fault) {
+    case ConvCountsGood:
+      return "the counts are good";
+    case ConvTooFewParameters:
+      return "the start point holds fewer than three values";
+    case ConvTooFewSamples:
+      return "fewer than two sample times";
+    case ConvInputTooShort:
+      return "fewer input samples than sample times";
+    case ConvLengthsTooShort:
+      return "fewer frame lengths than frame starts";
+    case ConvTooManyMeasured:
+      return "more measured values than frames";
+  }
+  return "unknown fault";
+}
+
 void ConvCostDefaultOptions(ConvCostOptions *options) {
   options->convolution = ConvConvolutionDirect;
   options->weights = nullptr;

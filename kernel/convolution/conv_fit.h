@@ -29,6 +29,11 @@ enum ConvCountFault {
 enum ConvCountFault ConvCheckCounts(int32_t points, int32_t inputSamples, int32_t samples,
                                     int32_t measured, int32_t frames, int32_t lengths);
 
+// What a fault means, in a few words ("the start point holds fewer than
+// three values"); "unknown fault" outside the enum.  The library's one text
+// per status: a front-end names its own arguments in its own messages.
+const char *ConvCountFaultText(enum ConvCountFault fault);
+
 // How a fit computes the model's convolution: ConvCostOptions.convolution.
 enum ConvConvolution {
   // The fixed-order sum of Convolve (conv_curves.h) with the kernel

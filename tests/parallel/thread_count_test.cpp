@@ -14,20 +14,20 @@ namespace {
 
 struct ParseCase {
   const char *text;
-  ThreadCountStatus status;
+  ParallelStatus status;
   int32_t count;  // -7: left untouched
 };
 
 TEST(ParseThreadCount, Cases) {
   const ParseCase table[] = {
-      {"8", ThreadCountValid, 8},         {"1", ThreadCountValid, 1},
-      {"007", ThreadCountValid, 7},       {"1024", ThreadCountValid, 1024},
-      {"1025", ThreadCountValid, 1024},   {"99999999999999999999", ThreadCountValid, 1024},
-      {nullptr, ThreadCountUnset, -7},    {"", ThreadCountUnset, -7},
-      {"0", ThreadCountMalformed, -7},    {"-1", ThreadCountMalformed, -7},
-      {"+8", ThreadCountMalformed, -7},   {" 8", ThreadCountMalformed, -7},
-      {"8 ", ThreadCountMalformed, -7},   {"4x", ThreadCountMalformed, -7},
-      {"2.5", ThreadCountMalformed, -7},  {"many", ThreadCountMalformed, -7},
+      {"8", ParallelDone, 8},         {"1", ParallelDone, 1},
+      {"007", ParallelDone, 7},       {"1024", ParallelDone, 1024},
+      {"1025", ParallelDone, 1024},   {"99999999999999999999", ParallelDone, 1024},
+      {nullptr, ParallelCountUnset, -7},    {"", ParallelCountUnset, -7},
+      {"0", ParallelCountMalformed, -7},    {"-1", ParallelCountMalformed, -7},
+      {"+8", ParallelCountMalformed, -7},   {" 8", ParallelCountMalformed, -7},
+      {"8 ", ParallelCountMalformed, -7},   {"4x", ParallelCountMalformed, -7},
+      {"2.5", ParallelCountMalformed, -7},  {"many", ParallelCountMalformed, -7},
   };
   for (const ParseCase &c : table) {
     int32_t count = -7;
@@ -45,7 +45,7 @@ class ThreadCountEnvironment : public ::testing::Test {
 TEST_F(ThreadCountEnvironment, Unset) {
   unsetenv("CURVETOOLS_THREADS");
   int32_t count = -7;
-  EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountUnset);
+  EXPECT_EQ(ThreadCountFromEnvironment(&count), ParallelCountUnset);
   EXPECT_EQ(ResolveThreadCount(0), UsableCores());
   EXPECT_EQ(ResolveThreadCount(-3), UsableCores());
   EXPECT_EQ(ResolveThreadCount(3), 3);
@@ -55,7 +55,7 @@ TEST_F(ThreadCountEnvironment, Unset) {
 TEST_F(ThreadCountEnvironment, SetToACount) {
   setenv("CURVETOOLS_THREADS", "6", 1);
   int32_t count = -7;
-  EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountValid);
+  EXPECT_EQ(ThreadCountFromEnvironment(&count), ParallelDone);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(ResolveThreadCount(0), 6);
   EXPECT_EQ(ResolveThreadCount(2), 2);  // a request wins over the environment
@@ -65,7 +65,7 @@ TEST_F(ThreadCountEnvironment, MalformedIsIgnoredButVisible) {
   for (const char *bad : {"abc", "0", "-4", "3 threads"}) {
     setenv("CURVETOOLS_THREADS", bad, 1);
     int32_t count = -7;
-    EXPECT_EQ(ThreadCountFromEnvironment(&count), ThreadCountMalformed) << bad;
+    EXPECT_EQ(ThreadCountFromEnvironment(&count), ParallelCountMalformed) << bad;
     EXPECT_EQ(ResolveThreadCount(0), UsableCores()) << bad;
   }
 }

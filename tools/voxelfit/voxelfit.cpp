@@ -207,7 +207,7 @@ void ShareProblem(const ProcessGroup *group, Problem *p) {
 int32_t ThreadsPerProcess(const VoxelfitOptions &o, const ProcessGroup *group) {
   if (o.threads > 0) return FitResolveThreads(o.threads);
   int32_t fromEnvironment = 0;
-  if (ThreadCountFromEnvironment(&fromEnvironment) == ThreadCountValid) return fromEnvironment;
+  if (ThreadCountFromEnvironment(&fromEnvironment) == ParallelDone) return fromEnvironment;
   // The processes on one machine share its cores.
   int32_t threads = UsableCores() / group->localSize;
   return threads < 1 ? 1 : threads;
