@@ -4,7 +4,6 @@ SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
@@ -18,7 +17,7 @@ DEMO_PACKAGES := gnuplot-nox fonts-freefont-otf netcdf-bin
 TEST_PACKAGES := $(DEMO_PACKAGES) hdf5-tools strace minc-tools nco python3 python3-numpy python3-scipy \
                  man-db valgrind clang-14 libclang-rt-14-dev octave-parallel time util-linux mount
 
-.PHONY: all deps demo-deps test-deps build build-asan build-fuzz build-tsan tsan-batches fuzz fuzz-smoke test memcheck robustness demo bench package clean
+.PHONY: all deps demo-deps test-deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck robustness demo bench package clean
 
 all: build
 
@@ -86,23 +85,10 @@ fuzz-smoke:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 
 # The sanitizer build's suites first, then every test of the main build, so
-# that the run ends with the main build's summary.
-# The batch forms of convfit and spanmean with everything they run on
-# (embedded host, modules, kernel, parallel loop, tests) compiled under
-# ThreadSanitizer; the main build runs the libraries' batch tests under it
-# too (batch_tests_tsan, parallel_tests_tsan).
-TSAN := -fsanitize=thread
-build-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCURVETOOLS_OCTAVE=OFF \
-	  -DCMAKE_CXX_FLAGS=$(TSAN) -DCMAKE_EXE_LINKER_FLAGS=$(TSAN) -DCMAKE_MODULE_LINKER_FLAGS=$(TSAN)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target convfit spanmean convfit_tests spanmean_tests
-
-tsan-batches: build-tsan
-	export TSAN_OPTIONS=halt_on_error=1 CURVETOOLS_MODULE_DIR=$(CURDIR)/$(TSAN_BUILD)/embedded; \
-	$(TSAN_BUILD)/tests/modules/convfit/convfit_tests --gtest_filter='ConvfitBatch.*' && \
-	$(TSAN_BUILD)/tests/modules/spanmean/spanmean_tests --gtest_filter='SpanmeanBatch.*'
-
-test: test-deps build build-asan fuzz-smoke tsan-batches
+# that the run ends with the main build's summary.  The main build's *_tsan
+# tests run the batches, the parallel loop and the convfit and spanmean
+# modules on the embedded host under ThreadSanitizer.
+test: test-deps build build-asan fuzz-smoke
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -134,4 +120,4 @@ package: build
 	bash packaging/make-package.sh $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

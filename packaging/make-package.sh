@@ -7,9 +7,11 @@
 # same version.  The tarball holds DESCRIPTION, COPYING, INDEX, NEWS,
 # CITATION, inst/ (the contents page that `help curvetools` shows, and the
 # PKG_ADD that puts it on the path) and src/: the host headers, the kernel,
-# the MINC library, each module's sources and help file and the file
-# VERSION, with a Makefile that builds them with mkoctfile (see
-# Makefile.src).  Every folder keeps its path, which the includes name.
+# the folders the modules link, each module's sources and help file and the
+# file VERSION, with a Makefile that builds them with mkoctfile (see
+# Makefile.src) and its module rules, BUILD_DIR/packaging/modules.mk, which
+# CMake writes from modules/list.cmake.  Every folder keeps its path, which
+# the includes name.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -33,37 +35,44 @@ if [ -n "$configured" ] && [ "$configured" != "$version" ]; then
   exit 1
 fi
 
+rules=$build/packaging/modules.mk
+if [ ! -f "$rules" ]; then
+  echo "$0: $rules is missing; configure $build with CMake first" >&2
+  exit 1
+fi
+read -r -a modules <<< "$(sed -n 's/^CURVETOOLS_MODULES := //p' "$rules")"
+if [ ${#modules[@]} -eq 0 ]; then
+  echo "$0: $rules names no modules" >&2
+  exit 1
+fi
+# Every folder that some module links (kernel/, parallel/batch/, mincio/, ...).
+read -r -a folders <<< "$(sed -n 's/^[A-Za-z0-9_]*_FOLDERS := //p' "$rules" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+
 name=curvetools-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 root=$stage/$name
-mkdir -p "$root/src/host" "$root/src/kernel" "$root/src/modules"
+mkdir -p "$root/src/host" "$root/src/modules"
 
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/DESCRIPTION.in" > "$root/DESCRIPTION"
 sed -e "s/@VERSION@/$version/" -e "s/@YEAR@/${date%%-*}/" "$here/CITATION.in" > "$root/CITATION"
 cp "$here/COPYING" "$here/INDEX" "$here/NEWS" "$root/"
 cp -r "$here/inst" "$root/"
 cp "$here/Makefile.src" "$root/src/Makefile"
+cp "$rules" "$root/src/modules.mk"
 # The Makefile defines CURVETOOLS_VERSION from this copy, as CMake does.
 cp "$repo/VERSION" "$root/src/VERSION"
 
 # The real host's build needs only the host headers, not the embedded host.
 cp "$repo"/host/*.h "$root/src/host/"
-mkdir -p "$root/src/kernel/convolution"
-cp "$repo"/kernel/*.h "$repo"/kernel/*.cpp "$root/src/kernel/"
-cp "$repo"/kernel/convolution/*.h "$repo"/kernel/convolution/*.cpp "$root/src/kernel/convolution/"
-# The parallel loop and the batches that spanmean and convfit run on it.
-mkdir -p "$root/src/parallel/batch"
-cp "$repo"/parallel/*.h "$repo"/parallel/*.cpp "$root/src/parallel/"
-cp "$repo"/parallel/batch/*.h "$repo"/parallel/batch/*.cpp "$root/src/parallel/batch/"
-# The MINC library, for the MINC modules.
-mkdir -p "$root/src/mincio"
-cp "$repo"/mincio/*.h "$repo"/mincio/*.cpp "$root/src/mincio/"
+for folder in "${folders[@]}"; do
+  mkdir -p "$root/src/$folder"
+  cp "$repo/$folder"/*.cpp "$root/src/$folder/"
+  compgen -G "$repo/$folder/*.h" > /dev/null && cp "$repo/$folder"/*.h "$root/src/$folder/"
+done
 
-modules=()
-for dir in "$repo"/modules/*/; do
-  module=$(basename "$dir")
-  [ -f "$dir/CMakeLists.txt" ] || continue
+for module in "${modules[@]}"; do
+  dir=$repo/modules/$module
   mkdir -p "$root/src/modules/$module"
   cp "$dir"/*.cpp "$root/src/modules/$module/"
   compgen -G "$dir/*.h" > /dev/null && cp "$dir"/*.h "$root/src/modules/$module/"
@@ -72,12 +81,7 @@ for dir in "$repo"/modules/*/; do
   else
     echo "$0: warning: $module has no help file" >&2
   fi
-  modules+=("$module")
 done
-if [ ${#modules[@]} -eq 0 ]; then
-  echo "$0: no modules found in $repo/modules" >&2
-  exit 1
-fi
 
 mkdir -p "$out"
 tarball=$(cd "$out" && pwd)/$name.tar.gz

@@ -53,7 +53,8 @@ int32_t ProgressText(ProgressDisplay *display, int32_t done, int32_t total, doub
                      bool terminal, bool final, const char *noun, char text[], int32_t size) {
   if (size < 1) return 0;
   text[0] = '\0';
-  if (final ? !display->shown : !ShowProgress(elapsedSeconds)) return 0;
+  const bool due = display->ownDelay ? elapsedSeconds > display->delaySeconds : ShowProgress(elapsedSeconds);
+  if (final ? !display->shown : !due) return 0;
   if (!final && !terminal && display->shown &&
       elapsedSeconds - display->lastSeconds < ProgressLineSeconds)
     return 0;

@@ -32,13 +32,15 @@ bool ShowProgress(double elapsedSeconds);
 
 // What one run has shown so far; zero-initialise it before the first call.
 struct ProgressDisplay {
+  bool ownDelay;        // set before the first call: delaySeconds replaces
+  double delaySeconds;  // ProgressDelaySeconds for this run
   bool shown;          // something was printed
   double lastSeconds;  // elapsed time of the last text
   int32_t lastLength;  // length of the last line drawn
 };
 
 // The text to print now (length 0: nothing).  Not final: nothing until
-// ShowProgress; then on a terminal "\r" + the line, padded with blanks over
+// ShowProgress (or elapsed > the display's own delay); then on a terminal "\r" + the line, padded with blanks over
 // a longer previous one, at every call; otherwise the line + "\n", at most
 // every ProgressLineSeconds.  final (the last call of a run): once anything
 // was shown, the closing text, which ends with "\n"; else nothing.

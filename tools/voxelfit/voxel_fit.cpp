@@ -2,6 +2,7 @@
 #include "tools/voxelfit/voxel_fit.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,9 +68,20 @@ void ShowVoxelProgress(ProgressDisplay *display, int64_t done, int64_t total, do
   }
 }
 
+bool ProgressDelayFromEnvironment(double *seconds) {
+  const char *text = getenv("CURVETOOLS_PROGRESS_DELAY_SECONDS");
+  if (text == nullptr || *text == '\0') return false;
+  char *end = nullptr;
+  double value = strtod(text, &end);
+  if (*end != '\0' || !(value >= 0 && value <= 60)) return false;
+  *seconds = value;
+  return true;
+}
+
 void StartVoxelProgress(VoxelProgress *progress) {
   progress->begun = Now();
   progress->display = ProgressDisplay{};
+  progress->display.ownDelay = ProgressDelayFromEnvironment(&progress->display.delaySeconds);
   progress->terminal = isatty(2) != 0;
 }
 

@@ -73,6 +73,11 @@ struct VoxelProgress {
   ProgressDisplay display;
   bool terminal;
 };
+// The delay before the line shows: ProgressDelaySeconds, or for tests the
+// environment variable CURVETOOLS_PROGRESS_DELAY_SECONDS when it holds a
+// number from 0 to 60 (any other value is ignored).  Reads the environment:
+// call it on the main thread.
+bool ProgressDelayFromEnvironment(double *seconds);
 void StartVoxelProgress(VoxelProgress *progress);
 void DrawVoxelProgress(int64_t done, int64_t total, bool final, void *context);
 

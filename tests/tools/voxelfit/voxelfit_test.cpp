@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -457,6 +456,10 @@ TEST_F(Noisy, FramesFromAFileForAnImageWithoutThem) {
 // carriage returns.  The fits run to a large cap so that the run outlasts
 // the two seconds before progress shows; a machine fast enough to finish
 // sooner skips the check.
+// Standard error is a file here, not a terminal: every progress line is a
+// plain one, never redrawn with "\r".  The delay before progress shows is cut
+// to nothing (the variable is there for tests), so the lines come however
+// fast the machine; the fit runs long enough for the loop to poll.
 TEST(Progress, ALogGetsPlainLines) {
   Folder folder;
   PhantomRecipe recipe;
@@ -464,15 +467,16 @@ TEST(Progress, ALogGetsPlainLines) {
   PhantomTruth truth;
   std::string message;
   ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
-  auto begun = std::chrono::steady_clock::now();
-  Outcome run = Voxelfit(folder, {"--threads", "1", "--tolx", "0", "--tolfun", "0", "--max-evals", "20000",
-                                  "dynamic.mnc", "input.txt", "fit"});
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  Outcome run = RunIn(folder, {"env", "CURVETOOLS_PROGRESS_DELAY_SECONDS=0", VOXELFIT_PROGRAM, "--threads", "1",
+                               "--tolx", "0", "--tolfun", "0", "--max-evals", "20000", "dynamic.mnc", "input.txt",
+                               "fit"});
   ASSERT_EQ(run.status, 0) << run.err;
-  if (seconds < 2.5) GTEST_SKIP() << "the run took only " << seconds << " s";
   EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("/80 voxels  "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("  80/80 voxels  "), std::string::npos) << run.err;
+  std::vector<std::string> lines = programrun::Lines(run.err);
+  ASSERT_GE(lines.size(), 2u) << run.err;
+  for (const std::string &line : lines) EXPECT_NE(line.find("/80 voxels"), std::string::npos) << line;
+  EXPECT_EQ(run.err.back(), '\n');
+  EXPECT_EQ(lines.back().find("  80/80 voxels  "), 0u) << run.err;
 }
 
 struct BadCase {
