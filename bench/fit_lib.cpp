@@ -9,6 +9,8 @@
 #include "kernel/convolution/conv_fit.h"
 #include "kernel/convolution/conv_model.h"
 
+using namespace curvetools;
+
 extern "C" {
 
 // Fits from x0 (n values), with the recursive convolution when recursive is

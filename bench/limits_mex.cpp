@@ -40,6 +40,8 @@
 #include "bench/machine_limits.h"
 #include "kernel/simplex.h"
 
+using namespace curvetools;
+
 namespace {
 
 double Now() {

@@ -8,6 +8,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 inline bool IsRealDoubleArray(const mxArray *array) {
   if (!mxIsDouble(array) || mxIsComplex(array) || mxIsSparse(array)) return false;
   // Octave 7 hands a range such as 0:0.5:4 over as it is stored and makes it
@@ -25,5 +27,7 @@ inline size_t LongerSide(const mxArray *array) {
 inline size_t ShorterSide(const mxArray *array) {
   return mxGetM(array) < mxGetN(array) ? mxGetM(array) : mxGetN(array);
 }
+
+}  // namespace curvetools
 
 #endif

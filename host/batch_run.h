@@ -16,6 +16,8 @@
 #include "parallel/progress.h"
 #include "parallel/thread_count.h"
 
+namespace curvetools {
+
 // requested >= 1: that many threads; otherwise CURVETOOLS_THREADS, else
 // every core the process may use.  A CURVETOOLS_THREADS that is set but not
 // a count fails the call with badVariable, rather than being ignored.
@@ -82,5 +84,7 @@ inline bool BatchStopHost(void *context) {
 inline void BatchProgressHost(int64_t done, int64_t total, bool final, void *context) {
   BatchDrawProgress(static_cast<BatchPoll *>(context), done, total, final);
 }
+
+}  // namespace curvetools
 
 #endif

@@ -14,6 +14,8 @@
 #include "host/failure.h"
 #include "host/host.h"
 
+namespace curvetools {
+
 inline void *TakeCallBlock(size_t count, size_t elementSize, const ModuleError &outOfMemory) {
   if (elementSize != 0 && count > SIZE_MAX / elementSize) FailCall(nullptr, outOfMemory);
   void *probe = malloc(count * elementSize == 0 ? 1 : count * elementSize);
@@ -23,5 +25,7 @@ inline void *TakeCallBlock(size_t count, size_t elementSize, const ModuleError &
   if (block == nullptr) FailCall(nullptr, outOfMemory);
   return block;
 }
+
+}  // namespace curvetools
 
 #endif

@@ -15,6 +15,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 typedef void (*ModuleEntry)(int outputCount, mxArray *outputs[], int inputCount,
                             const mxArray *inputs[]);
 
@@ -32,5 +34,7 @@ inline void RunGuarded(const char *module, ModuleEntry entry, int outputCount,
     mexErrMsgIdAndTxt(identifier, "%s", error.what());
   }
 }
+
+}  // namespace curvetools
 
 #endif

@@ -7,6 +7,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 // A module's error table (modules/<name>/<topic>_errors.h) names the
 // module once, and each entry only its reason:
 //   #define CURVETOOLS_MODULE "areasum"
@@ -40,5 +42,7 @@ typedef void (*UsagePrinter)(void);
 [[noreturn]] inline void FailCall(UsagePrinter usage, const ModuleError &error) {
   FailCallWithText(usage, error.identifier, error.message);
 }
+
+}  // namespace curvetools
 
 #endif

@@ -19,6 +19,8 @@
 #include "host/optimset.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 const char kFitAlgorithm[] = "Nelder-Mead simplex direct search";
 
 inline double FitExitFlag(const SimplexResult &result) {
@@ -152,5 +154,7 @@ inline void ReturnFit(int outputCount, mxArray *outputs[], const double best[], 
   }
   FitExtraOutputs(outputCount, outputs, result, message, outOfMemory);
 }
+
+}  // namespace curvetools
 
 #endif

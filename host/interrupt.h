@@ -17,6 +17,8 @@
 #include <quit.h>
 #endif
 
+namespace curvetools {
+
 inline bool HostInterruptPending(void) {
 #if defined(HAVE_OCTAVE)
   return octave_interrupt_state > 0;  /* < 0 while Octave handles one already */
@@ -26,5 +28,7 @@ inline bool HostInterruptPending(void) {
   return EmbeddedHostInterruptPending();
 #endif
 }
+
+}  // namespace curvetools
 
 #endif

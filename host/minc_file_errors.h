@@ -9,6 +9,8 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 struct MincFileIdentifiers {
   const char *missing;     // MincMissing
   const char *notMinc;     // MincNotMinc
@@ -41,5 +43,7 @@ inline const char *MincFileIdentifier(MincStatus status, const MincFileIdentifie
   }
   return identifier != nullptr ? identifier : identifiers.other;
 }
+
+}  // namespace curvetools
 
 #endif

@@ -24,6 +24,8 @@
 #include "host/host.h"
 #include "host/text_argument.h"
 
+namespace curvetools {
+
 // The errors a module raises about its options struct: identifiers from
 // its error table; messages with %s where the field's name goes.
 struct OptimsetErrors {
@@ -219,5 +221,7 @@ inline bool ReadOptionSwitch(const mxArray *options, const char *name,
   }
   FailOption(errors, errors.badValue, name, "'on' or 'off'");
 }
+
+}  // namespace curvetools
 
 #endif

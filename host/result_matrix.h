@@ -16,6 +16,8 @@
 #include "host/failure.h"
 #include "host/host.h"
 
+namespace curvetools {
+
 // True when rows * columns doubles can be addressed as one block.
 inline bool ResultFits(size_t rows, size_t columns) {
   const size_t most = static_cast<size_t>(PTRDIFF_MAX) / sizeof(double);
@@ -32,5 +34,7 @@ inline mxArray *NewResultMatrix(size_t rows, size_t columns, const ModuleError &
   if (array == nullptr) FailCall(nullptr, outOfMemory);
   return array;
 }
+
+}  // namespace curvetools
 
 #endif

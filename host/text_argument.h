@@ -11,6 +11,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 inline bool IsText(const mxArray *array) {
   return mxIsChar(array) && mxGetNumberOfDimensions(array) == 2 &&
          (mxGetM(array) == 1 || mxGetNumberOfElements(array) == 0);
@@ -24,5 +26,7 @@ inline bool CopyText(const mxArray *array, char buffer[], size_t size) {
 
 // Option names and keyword values match whatever their case.
 inline bool SameWord(const char *given, const char *word) { return strcasecmp(given, word) == 0; }
+
+}  // namespace curvetools
 
 #endif

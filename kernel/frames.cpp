@@ -21,6 +21,8 @@
 
 #include "kernel/lookup.h"
 
+namespace curvetools {
+
 namespace {
 
 // What a frame's mean is made of, found before any of it is added up:
@@ -481,3 +483,5 @@ void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const
   if (!FramesPathAvailable(path)) path = FramesPlain;
   AllFramesOn(path, n, x, y, frames, starts, lengths, missing, results);
 }
+
+}  // namespace curvetools

@@ -28,6 +28,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // One frame; *cursor is the shared sample cursor (0 <= *cursor < n on
 // entry).  On a frame inside the curve it becomes the first sample after
 // start (moved back when x[*cursor-1] > start, else only forward).
@@ -55,5 +57,7 @@ bool FramesPathAvailable(enum FramesPath path);
 void IntAllFramesOnPath(enum FramesPath path, int32_t n, const double x[], const double y[],
                         int32_t frames, const double starts[], const double lengths[],
                         double missing, double results[]);
+
+}  // namespace curvetools
 
 #endif

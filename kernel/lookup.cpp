@@ -5,6 +5,8 @@
 // x[k] < q holds on a prefix of the samples, so both find the same j.
 #include "kernel/lookup.h"
 
+namespace curvetools {
+
 namespace {
 
 // The first k in [lo, hi] with !(x[k] < q), assuming x[k] < q holds on a
@@ -75,3 +77,5 @@ void LinearLookup(const double x[], const double y[], const double queries[], do
   int32_t hint = 1;
   for (int32_t i = 0; i < count; ++i) out[i] = LookupFromHint(x, y, n, queries[i], &hint, missing);
 }
+
+}  // namespace curvetools

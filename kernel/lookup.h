@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // missing is the caller's mark for "no value": a quiet NaN, recognised by a
 // NaN test, never by equality.
 void LinearLookup(const double x[], const double y[], const double queries[], double out[],
@@ -36,5 +38,7 @@ inline double SegmentValue(const double x[], const double y[], int32_t k, double
 // right end j+1, a good hint for a nearby query; otherwise it is left alone.
 double LookupFromHint(const double x[], const double y[], int32_t n, double q, int32_t *hint,
                       double missing);
+
+}  // namespace curvetools
 
 #endif

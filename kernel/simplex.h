@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // n+1 row pointers; row i holds n coordinates and, at index n, the value.
 typedef double **SimplexTable;
 
@@ -71,5 +73,7 @@ void SimplexMinimize(const double start[], int32_t n, Objective objective, void 
                      const struct SimplexSettings *settings, double workspace[],
                      const struct SimplexObserver *observer, double best[],
                      struct SimplexResult *result);
+
+}  // namespace curvetools
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "kernel/simplex_steps.h"
 
+namespace curvetools {
+
 namespace {
 
 const char kReflect[] = "Reflect.\n";
@@ -152,3 +154,5 @@ void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int
   result->iterations = Clamped(iterations);
   result->exit = exit;
 }
+
+}  // namespace curvetools

@@ -5,6 +5,8 @@
 
 #include "kernel/simplex_steps.h"
 
+namespace curvetools {
+
 void SortSimplex(SimplexTable table, int32_t n) {
   // Bubble sort on the row pointers.  The strict test is false on NaN, so a
   // NaN row never moves and equal values keep their order.
@@ -59,3 +61,5 @@ void PrintSimplex(SimplexTable table, int32_t n, const SimplexObserver *observer
   TraceText(observer, "Function Values:\n");
   for (int32_t i = 0; i <= n; ++i) TraceText(observer, "%lf\n", table[i][n]);
 }
+
+}  // namespace curvetools

@@ -3,6 +3,8 @@
 // coordinate j-1 scaled by 1.1, or set to 0.1 where it is zero.
 #include "kernel/simplex_steps.h"
 
+namespace curvetools {
+
 void MakeStartingSimplex(const double start[], int32_t n, Objective objective, void *context,
                          SimplexTable table, const SimplexObserver *observer) {
   const bool trace = Tracing(observer);
@@ -34,3 +36,5 @@ void MakeStartingSimplex(const double start[], int32_t n, Objective objective, v
     PrintSimplex(table, n, observer);
   }
 }
+
+}  // namespace curvetools

@@ -10,6 +10,8 @@
 
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 // The table of n+1 rows of n+1 doubles laid out in workspace (at least
 // SimplexWorkspaceDoubles(n) doubles): its row pointers come first, then
 // the rows, then the trial vectors that *trial receives (7 n doubles).
@@ -51,5 +53,7 @@ void MinimizeSimplex(SimplexTable table, Objective objective, void *context, int
                      const struct SimplexSettings *settings, double trial[],
                      const struct SimplexObserver *observer, double bestPoint[],
                      struct SimplexResult *result);
+
+}  // namespace curvetools
 
 #endif

@@ -3,6 +3,8 @@
 #include "kernel/simplex.h"
 #include "kernel/simplex_steps.h"
 
+namespace curvetools {
+
 // Row pointers share the block with the doubles, one slot each.
 static_assert(sizeof(double *) <= sizeof(double), "a row pointer must fit a double's slot");
 
@@ -33,3 +35,5 @@ void SimplexMinimize(const double start[], int32_t n, Objective objective, void 
   if (Tracing(observer)) TraceText(observer, "Minimizing the simplex.\n");
   MinimizeSimplex(table, objective, context, n, settings, trial, observer, best, result);
 }
+
+}  // namespace curvetools

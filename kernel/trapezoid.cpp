@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+namespace curvetools {
+
 void TrapezoidIntegral(int32_t n, const double x[], const double y[], double *area) {
   double sum = 0.0;
   for (int32_t a = 0; a + 1 < n; ++a) sum = sum + (x[a + 1] - x[a]) * (y[a] + y[a + 1]) * 0.5;
@@ -77,3 +79,5 @@ void TrapezoidWeightedRows(int32_t n, int32_t c, const double x[], const double 
     for (int32_t r = 0; r < rows; ++r) areas[k0 + r] = sum[r];
   }
 }
+
+}  // namespace curvetools

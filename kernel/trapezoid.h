@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 void TrapezoidIntegral(int32_t n, const double x[], const double y[], double *area);
 
 // Many curves at once, each giving exactly what TrapezoidIntegral gives for
@@ -21,5 +23,7 @@ void TrapezoidColumns(int32_t n, int32_t c, const double x[], const double y[], 
 // c-by-n matrix, each sample multiplied by its weight before the sum).
 void TrapezoidWeightedRows(int32_t n, int32_t c, const double x[], const double weight[],
                            const double y[], double areas[]);
+
+}  // namespace curvetools
 
 #endif

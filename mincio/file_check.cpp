@@ -10,6 +10,8 @@
 
 #include "mincio/netcdf_extent.h"
 
+namespace curvetools {
+
 namespace {
 
 const unsigned char Hdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
@@ -106,3 +108,5 @@ MincStatus CheckFileForWriting(const char *path, CutFile *cut) {
   close(fd);
   return verdict;
 }
+
+}  // namespace curvetools

@@ -18,6 +18,8 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 // The statuses (minc_status.h): MincOk; MincUnreadable (missing or
 // unreadable; errno says why), MincIsLink (CheckFileForWriting only: the
 // write would land on the link's target), MincNotRegular (a folder, a
@@ -40,5 +42,7 @@ struct CutFile {
 
 MincStatus CheckOpenFile(int fd, CutFile *cut, FileKind *kind);
 MincStatus CheckFileForWriting(const char *path, CutFile *cut);
+
+}  // namespace curvetools
 
 #endif

@@ -11,6 +11,8 @@
 #include "mincio/file_replace.h"
 #include "mincio/io_steps.h"
 
+namespace curvetools {
+
 namespace {
 
 // errno's text for the messages that carry one.
@@ -173,3 +175,5 @@ MincStatus MincEditFile(const char *path, const MincEditOptions *options, MincEd
   UnlockFile(lockFd);
   return status;
 }
+
+}  // namespace curvetools

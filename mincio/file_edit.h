@@ -53,6 +53,8 @@
 #include "mincio/file_check.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 struct MincEditOptions {
   bool inPlace;
   int32_t waitMs;                                // how long to wait for the lock
@@ -65,5 +67,7 @@ typedef int (*MincEditChange)(const char *path, FileKind kind, void *context);
 
 MincStatus MincEditFile(const char *path, const MincEditOptions *options, MincEditChange change, void *context,
                         int *result, MincMessage *message);
+
+}  // namespace curvetools
 
 #endif

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace curvetools {
+
 namespace {
 
 // A replaced file is followed this many times before the name is called
@@ -88,3 +90,5 @@ void UnlockFile(int fd) {
   flock(fd, LOCK_UN);
   close(fd);
 }
+
+}  // namespace curvetools

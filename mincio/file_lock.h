@@ -23,6 +23,8 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 MincStatus LockFileForWriting(const char *path, int32_t waitMs, int *fd, int *error);
 
 // The same lock for a file that is about to be replaced by a rename, which
@@ -32,5 +34,7 @@ MincStatus LockFileToReplace(const char *path, int32_t waitMs, int *fd, int *err
 
 // Releases the lock and closes the descriptor.
 void UnlockFile(int fd);
+
+}  // namespace curvetools
 
 #endif

@@ -16,6 +16,8 @@
 #include "mincio/io_steps.h"
 #include "mincio/pending_files.h"
 
+namespace curvetools {
+
 namespace {
 
 const char CopySuffix[] = ".edit-XXXXXX";
@@ -239,3 +241,5 @@ void DropCopy(ReplaceCopy *copy) {
   copy->pending = -1;
   copy->path[0] = '\0';
 }
+
+}  // namespace curvetools

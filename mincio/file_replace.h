@@ -29,6 +29,8 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 struct ReplaceCopy {
   char path[PATH_MAX];  // the copy's name; "" when there is none
   int fd;               // open on the copy for reading and writing, -1 when none
@@ -57,5 +59,7 @@ MincStatus PutCopyInPlace(ReplaceCopy *copy, const char *path, int sourceFd, int
 
 // Closes the copy, if there is one, and removes it unless it is in place.
 void DropCopy(ReplaceCopy *copy);
+
+}  // namespace curvetools
 
 #endif

@@ -23,6 +23,8 @@
 #include "mincio/io_steps.h"
 #include "mincio/pending_files.h"
 
+namespace curvetools {
+
 namespace {
 
 const char Header[] = "file set journal 1\n";
@@ -526,3 +528,5 @@ MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps
   PendingFilesRelease(&held);
   return status;
 }
+
+}  // namespace curvetools

@@ -37,6 +37,8 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 const int32_t FileSetMaxFiles = 16;
 
 MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps[],
@@ -49,5 +51,7 @@ MincStatus FileSetRecover(const char *set, int32_t waitMs, MincMessage *note, Mi
 
 // "<set>.journal" into journal[] (size bytes); false when it does not fit.
 bool FileSetJournalPath(const char *set, char journal[], size_t size);
+
+}  // namespace curvetools
 
 #endif

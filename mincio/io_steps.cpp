@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+namespace curvetools {
+
 namespace {
 
 IoFault Fault;
@@ -95,3 +97,5 @@ int IoUnlink(const char *path) {
   if (Hit(IoStepUnlink)) return -1;
   return unlink(path);
 }
+
+}  // namespace curvetools

@@ -18,6 +18,8 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+namespace curvetools {
+
 enum IoStep {
   IoStepCreate = 0,  // open(2) with O_CREAT
   IoStepWrite,       // pwrite(2) or copy_file_range(2), each call
@@ -54,5 +56,7 @@ int IoSync(int fd);
 int IoRename(const char *from, const char *to);
 int IoLink(const char *from, const char *to);
 int IoUnlink(const char *path);
+
+}  // namespace curvetools
 
 #endif

@@ -15,6 +15,8 @@
 #include <hdf5.h>
 #include <minc.h>
 
+namespace curvetools {
+
 namespace {
 
 // Files whose close failed all the same (an I/O error past the checks):
@@ -154,3 +156,5 @@ void MincCloseAbandoned(int file, const char *path) {
   hid_t id = FindOpenFile(path, &fd);
   Abandon(file, id, fd);
 }
+
+}  // namespace curvetools

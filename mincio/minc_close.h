@@ -23,7 +23,11 @@
 #ifndef CURVETOOLS_MINCIO_MINC_CLOSE_H
 #define CURVETOOLS_MINCIO_MINC_CLOSE_H
 
+namespace curvetools {
+
 bool MincCloseWritten(int file, const char *path);
 void MincCloseAbandoned(int file, const char *path);
+
+}  // namespace curvetools
 
 #endif

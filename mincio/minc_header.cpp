@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+namespace curvetools {
+
 void MincFreeHeader(MincHeader *header) {
   free(header->frameStarts);
   free(header->frameLengths);
@@ -36,3 +38,5 @@ bool MincFitsInMemory(int64_t count, int64_t size) {
   // Memory unknown: only the overflow check holds.
   return pages <= 0 || pageSize <= 0 || bytes <= (uint64_t)pages * (uint64_t)pageSize;
 }
+
+}  // namespace curvetools

@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // Images have at most this many dimensions here (MINC itself allows more).
 const int32_t MincMaxDimensions = 8;
 const int32_t MincNameSize = 264;  // room for any netCDF name (256) and its NUL
@@ -78,5 +80,7 @@ int64_t MincVoxelCount(const MincHeader *header);
 // neither overflow nor exceed this machine's memory.  A header can claim
 // any size; this is the check before allocating for it.
 bool MincFitsInMemory(int64_t count, int64_t size);
+
+}  // namespace curvetools
 
 #endif

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <time.h>
 
+namespace curvetools {
+
 void MincHistoryLine(const char *call, char line[], size_t size) {
   if (size < 2) {
     if (size == 1) line[0] = '\0';
@@ -32,3 +34,5 @@ char *MincAppendHistory(const char *history, const char *line) {
   memcpy(text + old + gap, line, added + 1);
   return text;
 }
+
+}  // namespace curvetools

@@ -11,7 +11,11 @@
 
 #include <stddef.h>
 
+namespace curvetools {
+
 void MincHistoryLine(const char *call, char line[], size_t size);
 char *MincAppendHistory(const char *history, const char *line);
+
+}  // namespace curvetools
 
 #endif

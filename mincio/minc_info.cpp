@@ -13,6 +13,8 @@
 #include "mincio/file_check.h"
 #include "mincio/minc_library.h"
 
+namespace curvetools {
+
 namespace {
 
 void CopyName(char target[], const char *name) {
@@ -317,3 +319,5 @@ MincStatus MincReadHeader(const char *path, MincHeader *header, MincMessage *mes
   if (status != MincOk) MincFreeHeader(header);
   return status;
 }
+
+}  // namespace curvetools

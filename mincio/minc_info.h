@@ -20,10 +20,14 @@
 #include "mincio/minc_header.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 MincStatus MincReadHeader(const char *path, MincHeader *header, MincMessage *message);
 
 MincStatus MincOpenImageFile(const char *path, int *file, int32_t *format, MincMessage *message);
 MincStatus MincFillHeader(int file, const char *path, int32_t format, MincHeader *header,
                           MincMessage *message);
+
+}  // namespace curvetools
 
 #endif

@@ -8,6 +8,8 @@
 #include <hdf5.h>
 #include <minc.h>
 
+namespace curvetools {
+
 namespace {
 
 int32_t Hdf5Errors = 0;
@@ -57,3 +59,5 @@ void MincQuietEnd(MincQuiet *quiet) {
   close(quiet->savedError);
   quiet->savedError = -1;
 }
+
+}  // namespace curvetools

@@ -23,6 +23,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 void MincProgramStart();
 
 // Keeps the libraries under libminc from printing on standard error, so
@@ -46,5 +48,7 @@ struct MincQuiet {
 };
 void MincQuietBegin(MincQuiet *quiet);
 void MincQuietEnd(MincQuiet *quiet);
+
+}  // namespace curvetools
 
 #endif

@@ -3,6 +3,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+namespace curvetools {
+
 namespace {
 
 // In the enum's order, one for each status.
@@ -59,3 +61,5 @@ MincStatus MincFail(MincMessage *message, MincStatus status, const char *format,
   }
   return status;
 }
+
+}  // namespace curvetools

@@ -9,6 +9,8 @@
 #ifndef CURVETOOLS_MINCIO_MINC_STATUS_H
 #define CURVETOOLS_MINCIO_MINC_STATUS_H
 
+namespace curvetools {
+
 enum MincStatus {
   MincOk = 0,
   MincMissing,          // no such file
@@ -61,5 +63,7 @@ struct MincMessage {
 // reads `return MincFail(message, MincFailed, "...", ...)`.
 MincStatus MincFail(MincMessage *message, MincStatus status, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+
+}  // namespace curvetools
 
 #endif

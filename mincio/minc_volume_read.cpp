@@ -7,6 +7,8 @@
 
 #include "mincio/minc_info.h"
 
+namespace curvetools {
+
 struct MincReader {
   int file;
   int image;
@@ -81,3 +83,5 @@ void MincCloseReader(MincReader *reader) {
   MincFreeHeader(&reader->header);
   free(reader);
 }
+
+}  // namespace curvetools

@@ -21,6 +21,8 @@
 #include "mincio/minc_header.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 struct MincReader;
 
 MincStatus MincOpenReader(const char *path, MincReader **reader, MincMessage *message);
@@ -28,5 +30,7 @@ const MincHeader *MincReaderHeader(const MincReader *reader);
 MincStatus MincReadBlock(MincReader *reader, const int64_t start[], const int64_t count[],
                          double values[], MincMessage *message);
 void MincCloseReader(MincReader *reader);
+
+}  // namespace curvetools
 
 #endif

@@ -15,6 +15,8 @@
 #include "mincio/minc_library.h"
 #include "mincio/new_file.h"
 
+namespace curvetools {
+
 struct MincWriter {
   int file;
   int image;
@@ -360,3 +362,4 @@ MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, Mi
   return status;
 }
 
+}  // namespace curvetools

@@ -33,6 +33,8 @@
 #include "mincio/minc_header.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 enum MincStoredType { MincStoreDouble = 0, MincStoreFloat, MincStoreShort };
 
 struct MincWriteLayout {
@@ -65,5 +67,7 @@ void MincAbandonWriter(MincWriter *writer);
 // stack (a full disk) fails here too.  On failure the temporary file is
 // removed and temp[] is "".  The writer is freed either way.
 MincStatus MincCloseWriterAside(MincWriter *writer, char temp[], size_t size, MincMessage *message);
+
+}  // namespace curvetools
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+namespace curvetools {
+
 namespace {
 
 const uint32_t TagDimension = 0x0A;
@@ -185,3 +187,5 @@ MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *exten
   *extent = end;
   return MincOk;
 }
+
+}  // namespace curvetools

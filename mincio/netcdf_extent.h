@@ -20,6 +20,10 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 MincStatus NetcdfExtent(const unsigned char *bytes, size_t size, uint64_t *extent);
+
+}  // namespace curvetools
 
 #endif

@@ -12,6 +12,8 @@
 #include "mincio/io_steps.h"
 #include "mincio/pending_files.h"
 
+namespace curvetools {
+
 namespace {
 
 int32_t LockWaitMs = 10000;
@@ -213,3 +215,5 @@ MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, Minc
 void NewFileDiscard(const char *temp) { Discard(temp); }
 
 void NewFileSetLockWait(int32_t waitMs) { LockWaitMs = waitMs > 0 ? waitMs : 0; }
+
+}  // namespace curvetools

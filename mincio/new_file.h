@@ -34,9 +34,13 @@
 
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 MincStatus NewFileBegin(const char *target, bool clobber, char temp[], size_t size, MincMessage *message);
 MincStatus NewFilePlace(const char *temp, const char *target, bool clobber, MincMessage *message);
 void NewFileDiscard(const char *temp);
 void NewFileSetLockWait(int32_t waitMs);
+
+}  // namespace curvetools
 
 #endif

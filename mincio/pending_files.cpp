@@ -7,6 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+namespace curvetools {
+
 namespace {
 
 char Paths[PendingFileSlots][PATH_MAX];
@@ -82,3 +84,5 @@ void PendingFileForget(const char *path) {
   }
   BlockCaught(false, &old);
 }
+
+}  // namespace curvetools

@@ -18,6 +18,8 @@
 #include <signal.h>
 #include <stdint.h>
 
+namespace curvetools {
+
 const int32_t PendingFileSlots = 16;
 
 void PendingFilesCatchSignals();
@@ -33,5 +35,7 @@ struct PendingHold {
 };
 void PendingFilesHold(PendingHold *held);
 void PendingFilesRelease(const PendingHold *held);
+
+}  // namespace curvetools
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <minc.h>
 
+namespace curvetools {
+
 namespace {
 
 // On any variable: signtype sets the voxel type (on the image it retypes
@@ -38,3 +40,5 @@ bool IsMinc2StructureAttribute(const char *var, const char *att) {
   // The image's dimorder is how libminc finds its dimensions.
   return strcmp(var, MIimage) == 0 && strcmp(att, "dimorder") == 0;
 }
+
+}  // namespace curvetools

@@ -13,7 +13,11 @@
 #ifndef CURVETOOLS_MINCIO_STRUCTURE_NAMES_H
 #define CURVETOOLS_MINCIO_STRUCTURE_NAMES_H
 
+namespace curvetools {
+
 bool IsMinc2StructureAttribute(const char *var, const char *att);
 bool IsMincDimensionName(const char *name);
+
+}  // namespace curvetools
 
 #endif

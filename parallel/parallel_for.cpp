@@ -18,6 +18,8 @@
 #include "parallel/parallel_for_hooks.h"
 #include "parallel/thread_count.h"
 
+namespace curvetools {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -281,3 +283,5 @@ bool ParallelForPolled(int32_t total, int32_t threads, int32_t chunk, ParallelWo
   return RunLoop(total, threads, chunk, work, context, poll, pollContext, pollSeconds, nullptr,
                  outcome);
 }
+
+}  // namespace curvetools

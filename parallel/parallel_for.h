@@ -28,6 +28,8 @@
 
 #include "parallel/parallel_status.h"
 
+namespace curvetools {
+
 // Items [first, first + count) on worker `worker` (0 <= worker < threads);
 // returns 0 on success, anything else stops the loop.
 typedef int32_t (*ParallelWork)(int32_t first, int32_t count, int32_t worker, void *context);
@@ -80,5 +82,7 @@ bool ParallelFor(int32_t total, int32_t threads, int32_t chunk, ParallelWork wor
 bool ParallelForPolled(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
                        void *context, ParallelPoll poll, void *pollContext, double pollSeconds,
                        ParallelOutcome *outcome);
+
+}  // namespace curvetools
 
 #endif

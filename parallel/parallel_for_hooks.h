@@ -6,6 +6,8 @@
 
 #include "parallel/parallel_for.h"
 
+namespace curvetools {
+
 struct ParallelHooks {
   // Starting thread number `startable` (and any after it) fails as a
   // refused std::thread does.
@@ -20,5 +22,7 @@ struct ParallelHooks {
 bool ParallelForHooked(int32_t total, int32_t threads, int32_t chunk, ParallelWork work,
                        void *context, ParallelPoll poll, void *pollContext,
                        const ParallelHooks *hooks, ParallelOutcome *outcome);
+
+}  // namespace curvetools
 
 #endif

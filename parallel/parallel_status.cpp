@@ -1,5 +1,7 @@
 #include "parallel/parallel_status.h"
 
+namespace curvetools {
+
 const char *ParallelStatusText(ParallelStatus status) {
   switch (status) {
     case ParallelDone:
@@ -17,3 +19,5 @@ const char *ParallelStatusText(ParallelStatus status) {
   }
   return "unknown status";
 }
+
+}  // namespace curvetools

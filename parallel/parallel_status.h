@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 enum ParallelStatus : int32_t {
   ParallelDone = 0,            // every item processed; a thread count read
   ParallelCancelled = 1,       // poll returned false before the end
@@ -17,5 +19,7 @@ enum ParallelStatus : int32_t {
 // A short text for status ("done", "cancelled", ...); "unknown status"
 // outside the enum.
 const char *ParallelStatusText(ParallelStatus status);
+
+}  // namespace curvetools
 
 #endif

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+namespace curvetools {
+
 namespace {
 
 // Room for any two or three longs, so that no format can be cut.
@@ -75,3 +77,5 @@ int32_t ProgressText(ProgressDisplay *display, int32_t done, int32_t total, doub
   display->lastLength = lineLength;
   return length;
 }
+
+}  // namespace curvetools

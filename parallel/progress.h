@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // No progress is shown for runs shorter than this.
 const double ProgressDelaySeconds = 2.0;
 // Not on a terminal: a new line at most this often.
@@ -46,5 +48,7 @@ struct ProgressDisplay {
 // was shown, the closing text, which ends with "\n"; else nothing.
 int32_t ProgressText(ProgressDisplay *display, int32_t done, int32_t total, double elapsedSeconds,
                      bool terminal, bool final, const char *noun, char text[], int32_t size);
+
+}  // namespace curvetools
 
 #endif

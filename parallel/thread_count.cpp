@@ -9,6 +9,8 @@
 
 #include <thread>
 
+namespace curvetools {
+
 ParallelStatus ParseThreadCount(const char *text, int32_t *count) {
   if (text == nullptr || text[0] == '\0') return ParallelCountUnset;
   int32_t value = 0;
@@ -45,3 +47,5 @@ int32_t ResolveThreadCount(int32_t requested) {
   if (ThreadCountFromEnvironment(&count) == ParallelDone) return count;
   return UsableCores();
 }
+
+}  // namespace curvetools

@@ -12,6 +12,8 @@
 
 #include "parallel/parallel_status.h"
 
+namespace curvetools {
+
 // No run uses more threads than this, whatever is asked for.
 const int32_t MaxThreads = 1024;
 
@@ -34,5 +36,7 @@ int32_t UsableCores(void);
 // malformed CURVETOOLS_THREADS is ignored here without a word (see
 // ThreadCountFromEnvironment).  The result is between 1 and MaxThreads.
 int32_t ResolveThreadCount(int32_t requested);
+
+}  // namespace curvetools
 
 #endif

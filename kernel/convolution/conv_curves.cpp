@@ -4,6 +4,8 @@
 #include "kernel/convolution/convolve_paths.h"
 #include "kernel/convolution/exp_paths.h"
 
+namespace curvetools {
+
 void ExpKernel(int32_t count, double a, const double times[], double out[]) {
   ExpKernelOnPath(ExpWidestPath(), count, a, times, out);
 }
@@ -23,3 +25,5 @@ void ConvolveExponential(int32_t count, const double x[], double first, double r
     out[i] = s * h;
   }
 }
+
+}  // namespace curvetools

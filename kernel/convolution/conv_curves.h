@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 // out[i] = exp(a * times[i]) for i < count, the exponential of exp_paths.h:
 // the same bits on every machine.
 void ExpKernel(int32_t count, double a, const double times[], double out[]);
@@ -29,5 +31,7 @@ void Convolve(int32_t count, const double x[], const double y[], double h, doubl
 // be x itself.
 void ConvolveExponential(int32_t count, const double x[], double first, double ratio, double h,
                          double out[]);
+
+}  // namespace curvetools
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace curvetools {
+
 namespace {
 
 const int32_t kEvaluationCap = 600;
@@ -124,3 +126,5 @@ void ConvFitOneWith(const ConvModel *model, const ConvCostOptions *options, cons
   SimplexMinimize(start, n, PolledModelCost, &polled, &polledSettings, workspace, observer, best,
                   result);
 }
+
+}  // namespace curvetools

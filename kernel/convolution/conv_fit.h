@@ -13,6 +13,8 @@
 #include "kernel/convolution/conv_model.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 // What is wrong with a fit's counts, in the order the rules are tested.
 enum ConvCountFault {
   ConvCountsGood = 0,
@@ -117,5 +119,7 @@ void ConvFitOneWith(const struct ConvModel *model, const struct ConvCostOptions 
                     const struct ConvFitPoll *poll, const struct SimplexObserver *observer,
                     const double start[], int32_t n, const struct SimplexSettings *settings,
                     double workspace[], double best[], struct SimplexResult *result);
+
+}  // namespace curvetools
 
 #endif

@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 struct ConvModel {
   const double *sampleTimes;
   const double *inputSamples;
@@ -42,5 +44,7 @@ int64_t ConvCostScratchDoubles(int32_t sampleCount, int32_t frameCount);
 // first three slots), context a ConvCost.  A negative point[2] is set to 0
 // in place first.  No allocation, no host call.
 double ConvModelCost(double point[], void *context);
+
+}  // namespace curvetools
 
 #endif

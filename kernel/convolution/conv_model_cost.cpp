@@ -11,6 +11,8 @@
 #include "kernel/convolution/exp_paths.h"
 #include "kernel/frames.h"
 
+namespace curvetools {
+
 namespace {
 
 // The model curve into curve and its frame means into means (every frame:
@@ -93,3 +95,5 @@ void ConvModelCurves(const double point[], const ConvOptionsCost *cost, double c
       cost->options != nullptr ? cost->options->convolution : ConvConvolutionDirect;
   FillModel(model, convolution, point[0], point[1], p2, cost->scratch, curve, means);
 }
+
+}  // namespace curvetools

@@ -16,6 +16,8 @@
 #define CURVETOOLS_X86 1
 #endif
 
+namespace curvetools {
+
 namespace {
 
 // out[j+k] = out[j+k] + (x[j] * y[k]) * h, for j ascending, then k.
@@ -320,3 +322,5 @@ void ConvolveOnPath(enum ConvolvePath path, int32_t count, const double x[], con
       return;
   }
 }
+
+}  // namespace curvetools

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 enum ConvolvePath { ConvolvePlain, ConvolveSse2, ConvolveAvx2, ConvolveAvx512 };
 
 // True when this build and this processor can run the path.
@@ -20,5 +22,7 @@ enum ConvolvePath ConvolveWidestPath(void);
 // Convolve on the given path; the plain loop when it is not available.
 void ConvolveOnPath(enum ConvolvePath path, int32_t count, const double x[], const double y[],
                     double h, double out[]);
+
+}  // namespace curvetools
 
 #endif

@@ -19,6 +19,8 @@
 #define CURVETOOLS_X86 1
 #endif
 
+namespace curvetools {
+
 namespace {
 
 const double InvLn2N = 0x1.71547652b82fep+7;  // 128 / ln 2
@@ -181,3 +183,5 @@ void ExpKernelOnPath(enum ExpPath path, int32_t count, double a, const double ti
   (void)path;
   PlainKernel(count, a, times, out);
 }
+
+}  // namespace curvetools

@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+namespace curvetools {
+
 double FixedExp(double x);
 
 // The instruction-set paths behind ExpKernel; every path gives FixedExp's
@@ -30,5 +32,7 @@ enum ExpPath ExpWidestPath(void);
 // loop when it is not available).  out may be times itself.
 void ExpKernelOnPath(enum ExpPath path, int32_t count, double a, const double times[],
                      double out[]);
+
+}  // namespace curvetools
 
 #endif

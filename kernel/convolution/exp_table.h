@@ -4,9 +4,13 @@
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_EXP_TABLE_H
 #define CURVETOOLS_KERNEL_CONVOLUTION_EXP_TABLE_H
 
+namespace curvetools {
+
 enum { ExpTableBits = 7, ExpTableSize = 1 << ExpTableBits };
 
 extern const double ExpTableHigh[ExpTableSize];
 extern const double ExpTableLow[ExpTableSize];
+
+}  // namespace curvetools
 
 #endif

@@ -5,6 +5,8 @@
 #include "host/arguments.h"
 #include "host/failure.h"
 
+namespace curvetools {
+
 namespace {
 
 
@@ -58,3 +60,5 @@ void CheckAreaArguments(const mxArray *x, const mxArray *y, const mxArray *weigh
   *samples = static_cast<int32_t>(xm);
   *curves = static_cast<int32_t>(yn);
 }
+
+}  // namespace curvetools

@@ -9,7 +9,11 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void CheckAreaArguments(const mxArray *x, const mxArray *y, const mxArray *weight,
                         int32_t *samples, int32_t *curves);
+
+}  // namespace curvetools
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "areasum"
 
@@ -38,5 +40,7 @@ const ModuleError kAreaRowMismatch = {CURVETOOLS_ID("rowMismatch"),
                                       "X and Y must have the same number of rows."};
 const ModuleError kAreaOutOfMemory = {CURVETOOLS_ID("outOfMemory"),
                                       "Out of memory for the result (one area per curve of Y)."};
+
+}  // namespace curvetools
 
 #endif

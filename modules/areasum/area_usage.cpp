@@ -2,7 +2,11 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void PrintAreaUsage(void) {
   mexPrintf("\nUsage:\n");
   mexPrintf("area = %s (x, y, [weight])\n", "areasum");
 }
+
+}  // namespace curvetools

@@ -2,6 +2,10 @@
 #ifndef CURVETOOLS_MODULES_AREASUM_AREA_USAGE_H
 #define CURVETOOLS_MODULES_AREASUM_AREA_USAGE_H
 
+namespace curvetools {
+
 void PrintAreaUsage(void);
+
+}  // namespace curvetools
 
 #endif

@@ -11,6 +11,8 @@
 #include "host/result_matrix.h"
 #include "kernel/trapezoid.h"
 
+namespace curvetools {
+
 static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   if (inputCount != 2 && inputCount != 3) FailCall(PrintAreaUsage, kAreaArgumentCount);
   const mxArray *weightArray = inputCount == 3 ? inputs[2] : nullptr;
@@ -43,6 +45,9 @@ static void AreasumEntry(int, mxArray *outputs[], int inputCount, const mxArray 
   mxSetN(outputs[0], 1);
 }
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, AreasumEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -8,6 +8,8 @@
 #include "modules/convfit/conv_usage.h"
 #include "host/failure.h"
 
+namespace curvetools {
+
 namespace {
 
 // A vector's length is its longer side; an empty array holds no values,
@@ -98,3 +100,5 @@ void CheckConvClasses(const mxArray *const inputs[6]) {
     if (!IsRealDoubleArray(inputs[i])) FailCall(PrintConvUsage, kConvNotDouble[i]);
   }
 }
+
+}  // namespace curvetools

@@ -30,6 +30,8 @@
 #include "kernel/convolution/conv_model.h"
 #include "host/host.h"
 
+namespace curvetools {
+
 // The measured values' shape: values per curve, and curves.  A vector (or
 // an empty array with at most one row) is one curve, read as its longer
 // side's values as convfit has always read it; a matrix is rows values for
@@ -49,5 +51,7 @@ MeasuredShape ReadMeasuredShape(const mxArray *measured);
 
 void CheckConvArguments(const mxArray *const inputs[6], const MeasuredShape &shape, int32_t *n,
                         ConvModel *model, bool *startPerCurve);
+
+}  // namespace curvetools
 
 #endif

@@ -10,6 +10,8 @@
 #include "host/failure.h"
 #include "host/fit_outputs.h"
 
+namespace curvetools {
+
 namespace {
 
 mxArray *NewMatrix(int32_t rows, int32_t columns) {
@@ -137,3 +139,5 @@ void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]
     outputs[3] = output;
   }
 }
+
+}  // namespace curvetools

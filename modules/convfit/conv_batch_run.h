@@ -33,6 +33,8 @@
 #include "parallel/batch/fit_batch.h"
 #include "host/host.h"
 
+namespace curvetools {
+
 struct ConvBatchCall {
   ConvModel shared;     // measuredValues: the first curve's column
   int32_t curves;       // 0, or > 1
@@ -50,5 +52,7 @@ void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]
 void StartConvRequest(const ConvModel &model, int32_t n, const ConvOptions &options,
                       struct FitRequest *request);
 void CheckConvRequest(const struct FitRequest *request);
+
+}  // namespace curvetools
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "convfit"
 
@@ -78,5 +80,7 @@ const ModuleError kConvNotEquallySpaced = {
 // A request that the engine's own check refuses (parallel/batch/fit_rules.h);
 // the rules above come first, so this names what they missed.
 const ModuleError kConvBadRequest = {CURVETOOLS_ID("badRequest"), "The fit needs %s."};
+
+}  // namespace curvetools
 
 #endif

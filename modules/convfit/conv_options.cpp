@@ -10,6 +10,8 @@
 #include "host/fit_outputs.h"
 #include "parallel/batch/fit_rules.h"
 
+namespace curvetools {
+
 namespace {
 
 const OptimsetErrors kOptimsetErrors = {PrintConvUsage, kConvOptionsNotStruct, kConvUnknownOption,
@@ -84,3 +86,5 @@ void ReadConvOptions(const mxArray *options, const MeasuredShape &shape, const C
   ReadConvolution(options, model, out);
   ReadThreads(options, out);
 }
+
+}  // namespace curvetools

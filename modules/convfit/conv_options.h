@@ -27,6 +27,8 @@
 #include "host/optimset.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 struct ConvOptions {
   SimplexSettings settings;
   FitDisplay display;
@@ -38,5 +40,7 @@ struct ConvOptions {
 // model the data's, both already checked (conv_arguments.h).
 void ReadConvOptions(const mxArray *options, const MeasuredShape &shape, const ConvModel &model,
                      ConvOptions *out);
+
+}  // namespace curvetools
 
 #endif

@@ -2,6 +2,10 @@
 #ifndef CURVETOOLS_MODULES_CONVFIT_CONV_USAGE_H
 #define CURVETOOLS_MODULES_CONVFIT_CONV_USAGE_H
 
+namespace curvetools {
+
 void PrintConvUsage(void);
+
+}  // namespace curvetools
 
 #endif

@@ -22,6 +22,8 @@
 #include "host/host.h"
 #include "host/interrupt.h"
 
+namespace curvetools {
+
 namespace {
 
 const int kMaxOutputs = 4;
@@ -108,6 +110,9 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, ConvfitEntry, outputCount, outputs, inputCount, inputs);
 }

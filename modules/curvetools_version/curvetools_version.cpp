@@ -7,11 +7,16 @@
 #include "modules/curvetools_version/version_errors.h"
 #include "modules/curvetools_version/version_usage.h"
 
+namespace curvetools {
+
 static void VersionEntry(int outputCount, mxArray *outputs[], int inputCount, const mxArray *[]) {
   if (inputCount != 0 || outputCount > 1) FailCall(PrintVersionUsage, kVersionArgumentCount);
   outputs[0] = mxCreateString(CURVETOOLS_VERSION);
 }
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, VersionEntry, outputCount, outputs, inputCount, inputs);
 }

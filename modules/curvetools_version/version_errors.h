@@ -4,10 +4,14 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "curvetools_version"
 
 const ModuleError kVersionArgumentCount = {CURVETOOLS_ID("wrongArgumentCount"),
                                            "Incorrect number of arguments."};
+
+}  // namespace curvetools
 
 #endif

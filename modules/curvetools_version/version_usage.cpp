@@ -2,7 +2,11 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void PrintVersionUsage(void) {
   mexPrintf("\nUsage:\n");
   mexPrintf("version = %s ()\n", "curvetools_version");
 }
+
+}  // namespace curvetools

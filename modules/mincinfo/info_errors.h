@@ -7,6 +7,8 @@
 #include "host/minc_file_errors.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincinfo"
 
@@ -23,5 +25,7 @@ const MincFileIdentifiers kInfoFileIdentifiers = {
 inline const char *InfoFileIdentifier(MincStatus status) {
   return MincFileIdentifier(status, kInfoFileIdentifiers);
 }
+
+}  // namespace curvetools
 
 #endif

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+namespace curvetools {
+
 namespace {
 
 // Octave's and MATLAB's longest field name.
@@ -160,3 +162,5 @@ mxArray *InfoStruct(const char *path, const MincHeader *header) {
   mxSetField(info, 0, "Attributes", VariablesStruct(header));
   return info;
 }
+
+}  // namespace curvetools

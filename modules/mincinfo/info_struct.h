@@ -11,6 +11,10 @@
 #include "host/host.h"
 #include "mincio/minc_header.h"
 
+namespace curvetools {
+
 mxArray *InfoStruct(const char *path, const MincHeader *header);
+
+}  // namespace curvetools
 
 #endif

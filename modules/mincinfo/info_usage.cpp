@@ -2,7 +2,11 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void PrintInfoUsage(void) {
   mexPrintf("\nUsage:\n");
   mexPrintf("info = %s (file)\n", "mincinfo");
 }
+
+}  // namespace curvetools

@@ -12,6 +12,8 @@
 #include "mincio/minc_info.h"
 #include "host/text_argument.h"
 
+namespace curvetools {
+
 namespace {
 
 const size_t MaxPath = 4096;
@@ -32,6 +34,9 @@ void MincinfoEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, MincinfoEntry, outputCount, outputs, inputCount, inputs);
 }

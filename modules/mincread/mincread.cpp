@@ -16,6 +16,8 @@
 #include "modules/mincread/read_usage.h"
 #include "host/text_argument.h"
 
+namespace curvetools {
+
 namespace {
 
 const size_t MaxPath = 4096;
@@ -126,6 +128,9 @@ void MincreadEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, MincreadEntry, outputCount, outputs, inputCount, inputs);
 }

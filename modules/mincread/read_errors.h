@@ -8,6 +8,8 @@
 #include "host/minc_file_errors.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincread"
 
@@ -48,5 +50,7 @@ const MincFileIdentifiers kReadFileIdentifiers = {
 inline const char *ReadFileIdentifier(MincStatus status) {
   return MincFileIdentifier(status, kReadFileIdentifiers);
 }
+
+}  // namespace curvetools
 
 #endif

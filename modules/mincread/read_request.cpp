@@ -8,6 +8,8 @@
 #include "modules/mincread/read_usage.h"
 #include "host/text_argument.h"
 
+namespace curvetools {
+
 namespace {
 
 // A real double vector (or empty) whose values are all whole numbers.
@@ -90,3 +92,5 @@ const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader
   }
   return nullptr;
 }
+
+}  // namespace curvetools

@@ -14,6 +14,8 @@
 #include "host/host.h"
 #include "mincio/minc_header.h"
 
+namespace curvetools {
+
 struct ReadRequest {
   const mxArray *frames;  // null when not given
   const mxArray *start;   // null when not given
@@ -28,5 +30,7 @@ void ReadRequestOptions(int optionCount, const mxArray *options[], ReadRequest *
 // request fits the image, else the error.
 const ModuleError *ReadRequestBlock(const ReadRequest *request, const MincHeader *header,
                                     int64_t start[], int64_t count[], int64_t **frameList);
+
+}  // namespace curvetools
 
 #endif

@@ -5,6 +5,8 @@
 #include "host/host.h"
 #include "host/interrupt.h"
 
+namespace curvetools {
+
 namespace {
 
 // Where a block of n dimensions is cut: dimensions below split are whole
@@ -129,3 +131,5 @@ MincStatus ReadFrameSlabs(MincReader *reader, const int64_t start[], const int64
   mxFree(slab);
   return status;
 }
+
+}  // namespace curvetools

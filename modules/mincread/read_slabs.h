@@ -17,6 +17,8 @@
 
 #include "mincio/minc_volume_read.h"
 
+namespace curvetools {
+
 // 4 Mi values (32 MiB): read in well under a second, few enough calls.
 const int64_t kReadSlabValues = (int64_t)1 << 22;
 
@@ -26,5 +28,7 @@ MincStatus ReadBlockSlabs(MincReader *reader, const int64_t start[], const int64
 MincStatus ReadFrameSlabs(MincReader *reader, const int64_t start[], const int64_t count[],
                           const int64_t frames[], int64_t slabValues, double values[],
                           bool *interrupted, MincMessage *message);
+
+}  // namespace curvetools
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void PrintReadUsage(void) {
   mexPrintf("\nUsage:\n");
   mexPrintf("vol = %s (file)\n", "mincread");
@@ -9,3 +11,5 @@ void PrintReadUsage(void) {
   mexPrintf("vol = %s (..., 'Frames', k)\n", "mincread");
   mexPrintf("vol = %s (..., 'Start', s, 'Count', c)\n", "mincread");
 }
+
+}  // namespace curvetools

@@ -2,6 +2,10 @@
 #ifndef CURVETOOLS_MODULES_MINCREAD_READ_USAGE_H
 #define CURVETOOLS_MODULES_MINCREAD_READ_USAGE_H
 
+namespace curvetools {
+
 void PrintReadUsage(void);
+
+}  // namespace curvetools
 
 #endif

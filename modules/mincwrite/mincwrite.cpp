@@ -20,6 +20,8 @@
 #include "modules/mincwrite/write_options.h"
 #include "modules/mincwrite/write_usage.h"
 
+namespace curvetools {
+
 namespace {
 
 const size_t MaxPath = 4096;
@@ -124,6 +126,9 @@ void MincwriteEntry(int, mxArray *[], int inputCount, const mxArray *inputs[]) {
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, MincwriteEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -12,6 +12,8 @@
 #include "host/minc_file_errors.h"
 #include "mincio/minc_status.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "mincwrite"
 
@@ -56,5 +58,7 @@ inline const char *WriteFileIdentifier(MincStatus status, const char *text) {
     return kWriteOutOfMemory.identifier;
   return MincFileIdentifier(status, kWriteFileIdentifiers);
 }
+
+}  // namespace curvetools
 
 #endif

@@ -7,6 +7,8 @@
 #include "host/text_argument.h"
 #include "modules/mincwrite/write_errors.h"
 
+namespace curvetools {
+
 namespace {
 
 double *CopyDoubles(const double values[], int64_t count) {
@@ -203,3 +205,5 @@ const ModuleError *GeometryFitVolume(const mxArray *volume, WriteGeometry *geome
   }
   return nullptr;
 }
+
+}  // namespace curvetools

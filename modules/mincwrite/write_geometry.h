@@ -21,6 +21,8 @@
 #include "host/host.h"
 #include "mincio/minc_header.h"
 
+namespace curvetools {
+
 struct WriteGeometry {
   int32_t count;
   MincDimension dimensions[MincMaxDimensions];
@@ -36,5 +38,7 @@ struct WriteGeometry {
 void GeometryFromHeader(const MincHeader *header, WriteGeometry *geometry);
 const ModuleError *GeometryFromInfo(const mxArray *info, WriteGeometry *geometry);
 const ModuleError *GeometryFitVolume(const mxArray *volume, WriteGeometry *geometry);
+
+}  // namespace curvetools
 
 #endif

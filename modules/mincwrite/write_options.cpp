@@ -8,6 +8,8 @@
 #include "modules/mincwrite/write_errors.h"
 #include "modules/mincwrite/write_usage.h"
 
+namespace curvetools {
+
 namespace {
 
 struct Keyword {
@@ -85,3 +87,5 @@ void ReadWriteOptions(int argumentCount, const mxArray *arguments[], WriteOption
   if (options->info == nullptr && options->like == nullptr)
     FailCall(PrintWriteUsage, kWriteNoTemplate);
 }
+
+}  // namespace curvetools

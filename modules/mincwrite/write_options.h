@@ -12,6 +12,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 struct WriteOptions {
   const mxArray *info;  // an info struct given third, or null
   const mxArray *like;  // the value of 'Like' (a file name or an info struct), or null
@@ -21,5 +23,7 @@ struct WriteOptions {
 };
 
 void ReadWriteOptions(int argumentCount, const mxArray *arguments[], WriteOptions *options);
+
+}  // namespace curvetools
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "simplexfit"
 
@@ -42,5 +44,7 @@ const ModuleError kFitOptionsNotStruct = {
 const ModuleError kFitUnknownOption = {CURVETOOLS_ID("unknownOption"),
                                        "Unknown option field '%s': optimset does not know it."};
 const ModuleError kFitBadOption = {CURVETOOLS_ID("badOption"), "Option '%s' must be %s."};
+
+}  // namespace curvetools
 
 #endif

@@ -10,6 +10,8 @@
 #include "modules/simplexfit/fit_usage.h"
 #include "host/optimset.h"
 
+namespace curvetools {
+
 namespace {
 
 const int32_t kCapPerCoordinate = 200;
@@ -89,3 +91,5 @@ void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inp
     }
   }
 }
+
+}  // namespace curvetools

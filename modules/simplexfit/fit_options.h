@@ -24,6 +24,8 @@
 #include "host/optimset.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 struct FitOptions {
   int32_t n;
   struct SimplexSettings settings;
@@ -33,5 +35,7 @@ struct FitOptions {
 
 void ReadOptions(const mxArray *startArray, const mxArray *optionsArray, int inputCount,
                  struct FitOptions *options);
+
+}  // namespace curvetools
 
 #endif

@@ -5,7 +5,11 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 void PrintFitUsage(void);
 [[noreturn]] void FailWithUsage(const ModuleError &error);
+
+}  // namespace curvetools
 
 #endif

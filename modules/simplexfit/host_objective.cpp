@@ -10,6 +10,8 @@
 #include "host/interrupt.h"
 #include "host/optimset.h"
 
+namespace curvetools {
+
 namespace {
 
 // A zero-filled text buffer for the text array, read with mxGetString;
@@ -115,3 +117,5 @@ double HostObjective(double point[], void *context) {
   if (call->funValCheck && !isfinite(value)) FailCall(nullptr, kFitValueNotFinite);
   return value;
 }
+
+}  // namespace curvetools

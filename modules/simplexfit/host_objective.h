@@ -16,6 +16,8 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 // The most extra arguments a call can pass (inputs 5 ... 14).
 const int kMaxExtraArguments = 10;
 
@@ -46,5 +48,7 @@ void ListHostArguments(HostCall *call, const mxArray *inputs[], int inputCount, 
 
 // The Objective: context is a HostCall whose result slot holds an array.
 double HostObjective(double point[], void *context);
+
+}  // namespace curvetools
 
 #endif

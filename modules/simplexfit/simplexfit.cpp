@@ -15,6 +15,8 @@
 #include "modules/simplexfit/host_objective.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 namespace {
 
 const int kMinInputs = 2;
@@ -67,6 +69,9 @@ void SimplexfitEntry(int outputCount, mxArray *outputs[], int inputCount, const 
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, SimplexfitEntry, outputCount, outputs, inputCount, inputs);
 }

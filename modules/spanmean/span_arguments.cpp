@@ -5,6 +5,8 @@
 #include "modules/spanmean/span_errors.h"
 #include "modules/spanmean/span_usage.h"
 
+namespace curvetools {
+
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
                         const mxArray *flengths, int32_t *samples, int32_t *frames,
                         int32_t *curves) {
@@ -31,3 +33,5 @@ void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fsta
   *frames = static_cast<int32_t>(LongerSide(fstart));
   *curves = static_cast<int32_t>(mxGetN(y));
 }
+
+}  // namespace curvetools

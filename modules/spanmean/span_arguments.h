@@ -11,8 +11,12 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void CheckSpanArguments(const mxArray *ts, const mxArray *y, const mxArray *fstart,
                         const mxArray *flengths, int32_t *samples, int32_t *frames,
                         int32_t *curves);
+
+}  // namespace curvetools
 
 #endif

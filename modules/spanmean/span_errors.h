@@ -4,6 +4,8 @@
 
 #include "host/failure.h"
 
+namespace curvetools {
+
 // The module's name, once: every identifier below and the entry guard's.
 #define CURVETOOLS_MODULE "spanmean"
 
@@ -40,5 +42,7 @@ const ModuleError kSpanOutOfMemory = {
     CURVETOOLS_ID("outOfMemory"),
     "Out of memory for the result (one mean per frame of fstart and column of Y)."};
 const ModuleError kSpanNoNaN = {CURVETOOLS_ID("badNaN"), "NaN did not return a NaN."};
+
+}  // namespace curvetools
 
 #endif

@@ -2,7 +2,11 @@
 
 #include "host/host.h"
 
+namespace curvetools {
+
 void PrintSpanUsage(void) {
   mexPrintf("\nUsage:\n");
   mexPrintf("integrals = %s (ts, y, fstart, flengths)\n", "spanmean");
 }
+
+}  // namespace curvetools

@@ -2,6 +2,10 @@
 #ifndef CURVETOOLS_MODULES_SPANMEAN_SPAN_USAGE_H
 #define CURVETOOLS_MODULES_SPANMEAN_SPAN_USAGE_H
 
+namespace curvetools {
+
 void PrintSpanUsage(void);
+
+}  // namespace curvetools
 
 #endif

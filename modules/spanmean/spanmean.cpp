@@ -18,6 +18,8 @@
 #include "modules/spanmean/span_errors.h"
 #include "modules/spanmean/span_usage.h"
 
+namespace curvetools {
+
 namespace {
 
 // The host's own NaN, so that frames outside the curve show it.  The frame
@@ -63,6 +65,9 @@ void SpanmeanEntry(int, mxArray *outputs[], int inputCount, const mxArray *input
 
 }  // namespace
 
+}  // namespace curvetools
+
 void mexFunction(int outputCount, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
+  using namespace curvetools;
   RunGuarded(CURVETOOLS_MODULE, SpanmeanEntry, outputCount, outputs, inputCount, inputs);
 }

@@ -12,6 +12,8 @@
 
 #include "parallel/thread_count.h"
 
+namespace curvetools {
+
 namespace {
 
 // A chunk at most this many curves...
@@ -269,3 +271,5 @@ bool FitBatch(const FitRequest *request, double workspace[], ParallelOutcome *ou
     request->observer.progress(DoneHere(&run), count, true, request->observer.context);
   return outcome->status == ParallelDone;
 }
+
+}  // namespace curvetools

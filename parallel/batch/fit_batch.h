@@ -36,6 +36,8 @@
 #include "parallel/parallel_for.h"
 #include "kernel/simplex.h"
 
+namespace curvetools {
+
 // Where the measured values of the curves lie (see above).
 struct FitCurveSource {
   const double *values;
@@ -159,5 +161,7 @@ int32_t FitBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount);
 // only.
 bool FitBatch(const struct FitRequest *request, double workspace[],
               struct ParallelOutcome *outcome);
+
+}  // namespace curvetools
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "parallel/thread_count.h"
 
+namespace curvetools {
+
 const int32_t FitMaxThreads = MaxThreads;
 // FitRuleText states the limit in words.
 static_assert(MaxThreads == 1024, "FitRuleText(FitRuleBadThreads) names 1024");
@@ -61,3 +63,5 @@ const char *FitRuleText(FitRule rule) {
   }
   return "";
 }
+
+}  // namespace curvetools

@@ -15,6 +15,8 @@
 
 #include "kernel/convolution/conv_fit.h"
 
+namespace curvetools {
+
 enum FitRule : int32_t {
   FitRuleGood = 0,
   FitRuleDefault = 1,       // good, and means the default (a NaN tolerance)
@@ -52,5 +54,7 @@ enum FitRule FitCheckConvolution(const char *name, enum ConvConvolution *form);
 // What the rule wants, as the phrase after "must be" (for FitRuleGood and
 // FitRuleDefault: "").
 const char *FitRuleText(enum FitRule rule);
+
+}  // namespace curvetools
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "kernel/frames.h"
 
+namespace curvetools {
+
 namespace {
 
 int32_t SpanChunk(int32_t first, int32_t count, int32_t, void *context) {
@@ -21,3 +23,5 @@ bool SpanMeanBatch(const SpanBatch *batch, int32_t threads, ParallelPoll poll, v
   return ParallelFor(batch->curveCount, threads, 0, SpanChunk, const_cast<SpanBatch *>(batch),
                      poll, pollContext, outcome);
 }
+
+}  // namespace curvetools

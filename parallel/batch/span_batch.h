@@ -16,6 +16,8 @@
 
 #include "parallel/parallel_for.h"
 
+namespace curvetools {
+
 struct SpanBatch {
   int32_t sampleCount;        // >= 0; with 0, times and values are not read
   const double *sampleTimes;  // sampleCount, ascending
@@ -33,5 +35,7 @@ struct SpanBatch {
 // the columns of unfinished curves hold whatever they held before.
 bool SpanMeanBatch(const struct SpanBatch *batch, int32_t threads, ParallelPoll poll,
                    void *pollContext, struct ParallelOutcome *outcome);
+
+}  // namespace curvetools
 
 #endif

@@ -6,6 +6,8 @@
 #include "host/embedded/embedded_host.h"
 #include "host/interrupt.h"
 
+using namespace curvetools;
+
 namespace {
 
 TEST(EmbeddedHostInterrupt, ARequestLastsUntilTheOutermostCallEnds) {

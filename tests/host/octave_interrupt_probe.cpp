@@ -6,6 +6,8 @@
 
 #include "host/interrupt.h"
 
+using namespace curvetools;
+
 void mexFunction(int, mxArray *[], int, const mxArray *[]) {
   bool before = HostInterruptPending();
   kill(getpid(), SIGINT);

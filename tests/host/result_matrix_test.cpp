@@ -10,6 +10,8 @@
 #include "host/embedded/embedded_host.h"
 #include "host/result_matrix.h"
 
+using namespace curvetools;
+
 #if defined(__SANITIZE_ADDRESS__)
 // The refused sizes below pass the sanitizer's limit: it should then return
 // a null pointer as malloc does, not end the program.

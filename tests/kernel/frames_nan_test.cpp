@@ -16,6 +16,8 @@
 #include "tests/support/bits.h"
 #include "kernel/frames.h"
 
+using namespace curvetools;
+
 namespace {
 
 using testbits::kNaN;

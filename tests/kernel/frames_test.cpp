@@ -18,6 +18,8 @@
 #include "kernel/lookup.h"
 #include "kernel/trapezoid.h"
 
+using namespace curvetools;
+
 namespace {
 
 using testbits::kNaN;

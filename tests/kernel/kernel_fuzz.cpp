@@ -27,6 +27,8 @@
 #include "kernel/lookup.h"
 #include "kernel/trapezoid.h"
 
+using namespace curvetools;
+
 namespace {
 
 const double kMissing = std::numeric_limits<double>::quiet_NaN();

@@ -13,6 +13,8 @@
 #include "tests/support/bits.h"
 #include "kernel/lookup.h"
 
+using namespace curvetools;
+
 namespace {
 
 using testbits::kNaN;

@@ -11,6 +11,8 @@
 #include "kernel/simplex.h"
 #include "tests/kernel/simplex_recorder.h"
 
+using namespace curvetools;
+
 namespace {
 
 using simplextest::Record;

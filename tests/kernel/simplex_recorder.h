@@ -17,6 +17,8 @@
 #include "kernel/simplex.h"
 #include "kernel/simplex_steps.h"
 
+using namespace curvetools;
+
 namespace simplextest {
 
 struct Recorder {

@@ -7,6 +7,8 @@
 #include "tests/support/bits.h"
 #include "kernel/trapezoid.h"
 
+using namespace curvetools;
+
 namespace {
 
 using testbits::SameBits;

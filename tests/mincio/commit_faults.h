@@ -20,6 +20,8 @@
 #include "mincio/minc_close.h"
 #include "tests/support/minc_test_files.h"
 
+using namespace curvetools;
+
 namespace commitfaults {
 
 const std::vector<IoStep> kSteps = {IoStepCreate, IoStepWrite, IoStepSync, IoStepRename, IoStepLink, IoStepUnlink};

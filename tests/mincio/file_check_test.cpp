@@ -16,6 +16,8 @@
 #include "tests/support/program_run.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 using scratch::Bytes;

@@ -17,6 +17,8 @@
 #include "mincio/pending_files.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 using commitfaults::Ending;

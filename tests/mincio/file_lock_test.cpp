@@ -15,6 +15,8 @@
 #include "mincio/file_lock.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 using scratch::Folder;

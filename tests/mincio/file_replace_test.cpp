@@ -13,6 +13,8 @@
 #include "mincio/file_replace.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 using scratch::Bytes;

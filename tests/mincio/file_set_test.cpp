@@ -21,6 +21,8 @@
 #include "tests/mincio/scratch.h"
 #include "tests/support/child_process.h"
 
+using namespace curvetools;
+
 namespace {
 
 const int32_t Files = 3;

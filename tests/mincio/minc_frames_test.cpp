@@ -11,6 +11,8 @@
 #include "tests/support/program_run.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 using Values = std::vector<double>;

@@ -9,6 +9,8 @@
 #include "mincio/minc_info.h"
 #include "mincio/minc_volume_read.h"
 
+using namespace curvetools;
+
 int main(int argc, char **argv) {
   if (argc != 2) return 2;
   MincHeader header = {};

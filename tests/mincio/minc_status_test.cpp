@@ -7,6 +7,8 @@
 
 #include "mincio/minc_status.h"
 
+using namespace curvetools;
+
 namespace {
 
 TEST(MincStatus, EveryStatusHasItsOwnText) {

@@ -23,6 +23,8 @@
 #include "mincio/minc_volume_write.h"
 #include "tests/support/program_run.h"
 
+using namespace curvetools;
+
 namespace {
 
 namespace fs = std::filesystem;

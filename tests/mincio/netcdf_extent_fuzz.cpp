@@ -10,6 +10,8 @@
 
 #include "mincio/netcdf_extent.h"
 
+using namespace curvetools;
+
 namespace {
 
 MincStatus Measure(const uint8_t *data, size_t size, uint64_t *extent) {

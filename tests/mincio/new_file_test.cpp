@@ -19,6 +19,8 @@
 #include "mincio/pending_files.h"
 #include "tests/mincio/scratch.h"
 
+using namespace curvetools;
+
 namespace {
 
 struct SpecialTarget {

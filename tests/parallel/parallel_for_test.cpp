@@ -20,6 +20,8 @@
 #include "parallel/parallel_for_hooks.h"
 #include "tests/support/process_threads.h"
 
+using namespace curvetools;
+
 namespace {
 
 using processthreads::ThreadsOfThisProcess;

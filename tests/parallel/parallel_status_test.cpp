@@ -7,6 +7,8 @@
 
 #include "parallel/parallel_status.h"
 
+using namespace curvetools;
+
 namespace {
 
 TEST(ParallelStatusText, EveryStatusHasItsOwnText) {

@@ -7,6 +7,8 @@
 
 #include "parallel/progress.h"
 
+using namespace curvetools;
+
 namespace {
 
 struct LineCase {

@@ -10,6 +10,8 @@
 #include "parallel/thread_count.h"
 #include "tests/support/threads_variable.h"
 
+using namespace curvetools;
+
 namespace {
 
 struct ParseCase {

@@ -15,6 +15,8 @@
 
 #include "mincio/io_steps.h"
 
+using namespace curvetools;
+
 namespace childprocess {
 
 inline void KillSelf(void *) { raise(SIGKILL); }

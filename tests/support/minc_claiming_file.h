@@ -12,6 +12,8 @@
 
 #include "mincio/minc_library.h"
 
+using namespace curvetools;
+
 namespace minctest {
 
 inline bool MakeClaimingFile(const std::string &path, long frames, long rows, long columns) {

@@ -16,6 +16,8 @@
 #include "mincio/minc_volume_write.h"
 #include "tests/support/temp_folder.h"
 
+using namespace curvetools;
+
 namespace minctest {
 
 class Folder : public tempfolder::Folder {

@@ -13,6 +13,8 @@
 #include "mincio/minc_library.h"
 #include "mincio/structure_names.h"
 
+using namespace curvetools;
+
 namespace {
 
 // The variable that receives the attribute: the file as a whole for "-",

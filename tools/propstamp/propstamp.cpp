@@ -25,6 +25,8 @@
 #include "tools/propstamp/propstamp_usage.h"
 #include "mincio/structure_names.h"
 
+using namespace curvetools;
+
 namespace {
 
 const char ProgramName[] = "propstamp";

@@ -15,6 +15,8 @@
 
 #include "kernel/lookup.h"
 
+using namespace curvetools;
+
 namespace {
 
 bool Fail(char message[], size_t size, const char *path, long line, const char *what) {

@@ -13,6 +13,8 @@
 #include "mincio/minc_volume_read.h"
 #include "tools/voxelfit/voxelfit_status.h"
 
+using namespace curvetools;
+
 namespace {
 
 int OutOfMemory(const char *path) {

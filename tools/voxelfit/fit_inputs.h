@@ -25,6 +25,8 @@
 #include "kernel/simplex.h"
 #include "tools/voxelfit/voxelfit_options.h"
 
+using namespace curvetools;
+
 // What every process needs to fit: the model's arrays and the settings.
 struct Problem {
   std::vector<double> sampleTimes, inputSamples, frameStarts, frameLengths;

@@ -12,6 +12,8 @@
 #include "mincio/minc_library.h"
 #include "mincio/new_file.h"
 
+using namespace curvetools;
+
 const char *const FitOutputNames[FitOutputCount] = {"p0", "p1", "p2", "cost", "exitflag"};
 
 namespace {

@@ -26,6 +26,8 @@
 #include "mincio/minc_status.h"
 #include "mincio/minc_volume_write.h"
 
+using namespace curvetools;
+
 const int32_t FitOutputCount = 5;
 extern const char *const FitOutputNames[FitOutputCount];  // "p0", "p1", "p2", "cost", "exitflag"
 

@@ -5,6 +5,8 @@
 
 #include "kernel/convolution/conv_fit.h"
 
+using namespace curvetools;
+
 std::string CommandLine(int argc, char *argv[]) {
   std::string line;
   for (int i = 0; i < argc; i++) {

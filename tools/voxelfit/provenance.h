@@ -17,6 +17,8 @@
 #include "mincio/minc_header.h"
 #include "tools/voxelfit/voxelfit_options.h"
 
+using namespace curvetools;
+
 std::string CommandLine(int argc, char *argv[]);
 
 struct Provenance {

@@ -26,6 +26,8 @@
 #include "parallel/progress.h"
 #include "kernel/simplex.h"
 
+using namespace curvetools;
+
 // The exitflag image's values: the engine's exitValue, and the mask's.
 const double VoxelConverged = 1;   // the tolerances stopped the search
 const double VoxelAtCap = 0;       // the evaluation cap did

@@ -9,6 +9,8 @@
 #include "parallel/parallel_for.h"
 #include "parallel/progress.h"
 
+using namespace curvetools;
+
 namespace {
 
 enum Tag { TagRequest = 1, TagAssignment = 2, TagCurves = 3, TagResults = 4 };

@@ -30,6 +30,8 @@
 #include "tools/voxelfit/voxelfit_options.h"
 #include "tools/voxelfit/voxelfit_status.h"
 
+using namespace curvetools;
+
 namespace {
 
 double Seconds() {

@@ -12,6 +12,8 @@
 #include "parallel/batch/fit_rules.h"
 #include "kernel/simplex.h"
 
+using namespace curvetools;
+
 const double VoxelfitDefaultStart[3] = {0.005, 0.002, 0.05};
 
 namespace {

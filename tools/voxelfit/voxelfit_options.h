@@ -19,6 +19,8 @@
 
 #include "kernel/convolution/conv_fit.h"
 
+using namespace curvetools;
+
 struct VoxelfitOptions {
   const char *image;       // the dynamic MINC image
   const char *inputCurve;  // two columns: time (s), value

@@ -10,6 +10,8 @@
 #include "kernel/convolution/conv_fit.h"
 #include "tests/kernel/convolution/model_arrays.h"
 
+using namespace curvetools;
+
 namespace {
 
 // A tissue-like curve of the model's shape, one per seed.

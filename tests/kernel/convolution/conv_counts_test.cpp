@@ -7,6 +7,8 @@
 
 #include "kernel/convolution/conv_fit.h"
 
+using namespace curvetools;
+
 namespace {
 
 TEST(ConvCheckCounts, EachRuleInTurnWithItsText) {

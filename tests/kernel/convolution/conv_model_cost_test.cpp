@@ -11,6 +11,8 @@
 #include "kernel/convolution/conv_model.h"
 #include "tests/kernel/convolution/model_arrays.h"
 
+using namespace curvetools;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -12,6 +12,8 @@
 #include "kernel/convolution/conv_fit.h"
 #include "tests/kernel/convolution/model_arrays.h"
 
+using namespace curvetools;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -17,6 +17,8 @@
 #include "kernel/convolution/convolve_paths.h"
 #include "kernel/convolution/exp_paths.h"
 
+using namespace curvetools;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -12,6 +12,8 @@
 #include "kernel/convolution/conv_curves.h"
 #include "kernel/convolution/exp_paths.h"
 
+using namespace curvetools;
+
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();

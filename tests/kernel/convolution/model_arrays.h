@@ -9,6 +9,8 @@
 
 #include "kernel/convolution/conv_model.h"
 
+using namespace curvetools;
+
 struct ModelArrays {
   std::vector<double> times, input, starts, lengths, measured;
   ConvModel Model() const {

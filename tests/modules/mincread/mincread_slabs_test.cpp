@@ -13,6 +13,8 @@
 #include "tests/support/module_test.h"
 #include "modules/mincread/read_slabs.h"
 
+using namespace curvetools;
+
 namespace {
 
 using moduletest::Args;

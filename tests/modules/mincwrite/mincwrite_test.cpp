@@ -14,6 +14,8 @@
 #include "tests/support/minc_test_files.h"
 #include "tests/support/module_test.h"
 
+using namespace curvetools;
+
 namespace {
 
 using namespace moduletest::names;

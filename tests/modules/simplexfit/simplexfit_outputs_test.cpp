@@ -14,6 +14,8 @@
 #include "tests/modules/simplexfit/rosenbrock.h"
 #include "kernel/simplex.h"
 
+using namespace curvetools;
+
 namespace {
 
 using namespace moduletest::names;

@@ -15,6 +15,8 @@
 #include "kernel/simplex.h"
 #include "kernel/simplex_steps.h"
 
+using namespace curvetools;
+
 namespace {
 
 using namespace moduletest::names;

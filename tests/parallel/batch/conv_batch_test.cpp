@@ -17,6 +17,8 @@
 #include "tests/support/curve_set.h"
 #include "parallel/thread_count.h"
 
+using namespace curvetools;
+
 namespace {
 
 using curveset::CurveSet;

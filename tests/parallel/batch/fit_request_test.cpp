@@ -16,6 +16,8 @@
 #include "parallel/batch/fit_batch.h"
 #include "parallel/batch/fit_rules.h"
 
+using namespace curvetools;
+
 namespace {
 
 using curveset::CurveSet;

@@ -10,6 +10,8 @@
 #include "parallel/batch/span_batch.h"
 #include "parallel/thread_count.h"
 
+using namespace curvetools;
+
 namespace {
 
 using testbits::SameBits;

@@ -9,6 +9,8 @@
 #include "kernel/frames.h"
 #include "mincio/minc_volume_write.h"
 
+using namespace curvetools;
+
 void PhantomFrames(std::vector<double> *starts, std::vector<double> *lengths) {
   const int counts[5] = {8, 4, 4, 4, 8};
   const double widths[5] = {10, 30, 60, 150, 300};

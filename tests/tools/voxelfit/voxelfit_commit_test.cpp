@@ -25,6 +25,8 @@
 #include "tests/tools/voxelfit/phantom.h"
 #include "tools/voxelfit/map_outputs.h"
 
+using namespace curvetools;
+
 extern char **environ;
 
 namespace {

@@ -29,6 +29,8 @@
 #include "tests/support/program_run.h"
 #include "parallel/thread_count.h"
 
+using namespace curvetools;
+
 namespace {
 
 using minctest::Folder;

@@ -26,6 +26,8 @@
 #include "tests/support/program_run.h"
 #include "tools/voxelfit/voxel_share.h"
 
+using namespace curvetools;
+
 namespace {
 
 namespace fs = std::filesystem;
