@@ -6,6 +6,8 @@
 
 #include "parallel/progress.h"
 
+using namespace curvetools;
+
 namespace {
 
 struct DelayCase {
