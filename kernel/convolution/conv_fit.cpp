@@ -50,21 +50,17 @@ ConvCountFault ConvCheckCounts(int32_t points, int32_t inputSamples, int32_t sam
 }
 
 const char *ConvCountFaultText(ConvCountFault fault) {
-  switch (fault) {
-    case ConvCountsGood:
-      return "the counts are good";
-    case ConvTooFewParameters:
-      return "the start point holds fewer than three values";
-    case ConvTooFewSamples:
-      return "fewer than two sample times";
-    case ConvInputTooShort:
-      return "fewer input samples than sample times";
-    case ConvLengthsTooShort:
-      return "fewer frame lengths than frame starts";
-    case ConvTooManyMeasured:
-      return "more measured values than frames";
-  }
-  return "unknown fault";
+  // In the enum's order.
+  static const char *const texts[] = {
+      "the counts are good",
+      "the start point holds fewer than three values",
+      "fewer than two sample times",
+      "fewer input samples than sample times",
+      "fewer frame lengths than frame starts",
+      "more measured values than frames",
+  };
+  const int count = static_cast<int>(sizeof texts / sizeof texts[0]);
+  return fault >= 0 && fault < count ? texts[fault] : "unknown fault";
 }
 
 void ConvCostDefaultOptions(ConvCostOptions *options) {
