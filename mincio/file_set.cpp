@@ -27,6 +27,12 @@ namespace curvetools {
 
 namespace {
 
+// "<set>.journal" into journal[] (size bytes); false when it does not fit.
+bool JournalPath(const char *set, char journal[], size_t size) {
+  int written = snprintf(journal, size, "%s.journal", set);
+  return written >= 0 && (size_t)written < size;
+}
+
 const char Header[] = "file set journal 1\n";
 const size_t MaxJournalBytes = 64 * 1024;
 
@@ -90,7 +96,7 @@ MincStatus SplitSet(const char *set, Place *place, MincMessage *message) {
   memcpy(place->folder, set, folderLength);
   place->folder[folderLength] = '\0';
   strcpy(place->setName, name);
-  if (!FileSetJournalPath(set, place->journal, sizeof place->journal)) {
+  if (!JournalPath(set, place->journal, sizeof place->journal)) {
     return MincFail(message, MincBadRequest, "%s: the name is too long", set);
   }
   place->fd = -1;
@@ -471,11 +477,6 @@ MincStatus CommitLocked(const Place &place, const char *set, int32_t count, cons
 }
 
 }  // namespace
-
-bool FileSetJournalPath(const char *set, char journal[], size_t size) {
-  int written = snprintf(journal, size, "%s.journal", set);
-  return written >= 0 && (size_t)written < size;
-}
 
 MincStatus FileSetRecover(const char *set, int32_t waitMs, MincMessage *note, MincMessage *message) {
   note->text[0] = '\0';

@@ -49,9 +49,6 @@ MincStatus FileSetCommit(const char *set, int32_t count, const char *const temps
 // does not exist has nothing to recover.
 MincStatus FileSetRecover(const char *set, int32_t waitMs, MincMessage *note, MincMessage *message);
 
-// "<set>.journal" into journal[] (size bytes); false when it does not fit.
-bool FileSetJournalPath(const char *set, char journal[], size_t size);
-
 }  // namespace curvetools
 
 #endif
