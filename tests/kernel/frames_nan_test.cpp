@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernel/frame_mean_expect.h"
 #include "tests/support/bits.h"
 #include "kernel/frames.h"
 
@@ -24,9 +25,9 @@ using testbits::kNaN;
 using testbits::SameBits;
 
 const double kInf = std::numeric_limits<double>::infinity();
-// Expected results: a number, any NaN but the missing mark, or the mark.
-const double kAnyNaN = kNaN;
-const double kMissing = -12345.678;
+using framemean::ExpectMean;
+using framemean::kAnyNaN;
+using framemean::kMissing;
 
 struct NaNCase {
   const char *name;
@@ -78,15 +79,6 @@ const std::vector<NaNCase> &Cases() {
       {"stop between an infinite and a finite sample", kX4, {1, kInf, 3, 4}, 0.5, 1, kInf},
   };
   return table;
-}
-
-void ExpectMean(double got, double expected, double missing, const std::string &what) {
-  if (expected == kMissing)
-    EXPECT_TRUE(SameBits(got, missing)) << what << ": " << got << ", not the missing mark";
-  else if (std::isnan(expected))
-    EXPECT_TRUE(std::isnan(got) && !SameBits(got, missing)) << what << ": " << got;
-  else
-    EXPECT_TRUE(SameBits(got, expected)) << what << ": " << got << " vs " << expected;
 }
 
 std::vector<FramesPath> AvailablePaths() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernel/frame_mean_expect.h"
 #include "tests/support/bits.h"
 #include "kernel/frames.h"
 #include "kernel/lookup.h"
@@ -29,18 +30,9 @@ using testbits::MarkedNaN;
 // The missing mark the tests pass to the frame routines.
 double MissingValue = kNaN;
 
-// Expected results: a number, any NaN, or MissingValue itself.
-const double kAnyNaN = kNaN;
-const double kMissing = -12345.678;
-
-void ExpectResult(double got, double expected, const std::string &what) {
-  if (expected == kMissing)
-    EXPECT_TRUE(SameBits(got, MissingValue)) << what << ": " << got << ", not MissingValue";
-  else if (std::isnan(expected))
-    EXPECT_TRUE(std::isnan(got) && !SameBits(got, MissingValue)) << what << ": " << got;
-  else
-    EXPECT_TRUE(SameBits(got, expected)) << what << ": " << got << " vs " << expected;
-}
+using framemean::ExpectMean;
+using framemean::kAnyNaN;
+using framemean::kMissing;
 
 struct FramesCase {
   const char *name;
@@ -97,7 +89,7 @@ TEST(IntAllFrames, Cases) {
                  static_cast<int32_t>(c.starts.size()), c.starts.data(), c.lengths.data(),
                  MissingValue, results.data());
     for (size_t i = 0; i < results.size(); ++i)
-      ExpectResult(results[i], c.means[i], std::string(c.name) + ", frame " + std::to_string(i));
+      ExpectMean(results[i], c.means[i], MissingValue, std::string(c.name) + ", frame " + std::to_string(i));
   }
 }
 

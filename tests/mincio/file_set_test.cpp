@@ -20,6 +20,7 @@
 #include "mincio/io_steps.h"
 #include "tests/mincio/scratch.h"
 #include "tests/support/child_process.h"
+#include "tests/support/io_step_walk.h"
 
 using namespace curvetools;
 
@@ -87,13 +88,10 @@ std::vector<int32_t> StepCalls(const Mode &mode) {
   SetFixture f;
   if (mode.old) f.Write("old", false);
   f.Write("new", true);
-  IoFault none = {IoStepCreate, 0, 0, nullptr, nullptr};
-  IoSetFault(&none);
-  MincMessage note = {}, message = {};
-  EXPECT_EQ(f.Commit("new", mode.clobber, &note, &message), MincOk) << message.text;
-  std::vector<int32_t> calls;
-  for (int s = 0; s < IoStepCount; s++) calls.push_back(IoStepCalls((IoStep)s));
-  IoSetFault(nullptr);
+  std::vector<int32_t> calls = iostepwalk::CountCalls([&] {
+    MincMessage note = {}, message = {};
+    EXPECT_EQ(f.Commit("new", mode.clobber, &note, &message), MincOk) << message.text;
+  });
   EXPECT_EQ(f.State(), "new");
   EXPECT_EQ(f.Names(), std::set<std::string>({"s_0", "s_1", "s_2"}));
   return calls;
@@ -103,47 +101,45 @@ TEST(FileSet, AKillAtEveryStepLeavesTheOldSetOrTheNewOne) {
   int32_t finished = 0, undone = 0;
   for (const Mode &mode : Modes) {
     std::vector<int32_t> calls = StepCalls(mode);
-    for (int s = 0; s < IoStepCount; s++) {
-      for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
-        std::string where = std::string(mode.name) + ", " + IoStepName((IoStep)s) + " " + std::to_string(call);
-        SetFixture f;
-        if (mode.old) f.Write("old", false);
-        f.Write("new", true);
-        ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt((IoStep)s, call, [&] {
-          MincMessage note = {}, message = {};
-          f.Commit("new", mode.clobber, &note, &message);
-        })) << where;
-        bool journal = f.JournalThere();
-        std::string before = f.State();
-        // Without a journal: killed before it was written, or after it went.
-        if (!journal) {
-          EXPECT_TRUE(before == (mode.old ? "old" : "") || before == "new") << where << ": " << before;
-        }
-
+    for (const iostepwalk::StepCall &at : iostepwalk::EveryCall(calls, std::string(mode.name) + ", ")) {
+      const std::string &where = at.where;
+      SetFixture f;
+      if (mode.old) f.Write("old", false);
+      f.Write("new", true);
+      ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt(at.step, at.call, [&] {
         MincMessage note = {}, message = {};
-        ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk) << where << ": " << message.text;
-        std::string after = f.State();
-        std::string line = note.text;
-        if (!journal) {
-          EXPECT_EQ(line, "") << where;
-          EXPECT_EQ(after, before) << where;
-        } else if (after == "new") {
-          EXPECT_EQ(line, f.set + ": finished an interrupted commit of 3 files") << where;
-          finished++;
-          EXPECT_EQ(f.Names(), std::set<std::string>({"s_0", "s_1", "s_2"})) << where;
-        } else {
-          EXPECT_EQ(after, mode.old ? "old" : "") << where;
-          EXPECT_EQ(line, f.set + ": undid an interrupted commit; the old files stay") << where;
-          undone++;
-        }
-        EXPECT_FALSE(f.JournalThere()) << where;
-        // Recovered once: a second open has nothing to say, and the set commits again.
-        ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk);
-        EXPECT_STREQ(note.text, "") << where;
-        f.Write("next", true);
-        ASSERT_EQ(f.Commit("next", true, &note, &message), MincOk) << where << ": " << message.text;
-        EXPECT_EQ(f.State(), "next") << where;
+        f.Commit("new", mode.clobber, &note, &message);
+      })) << where;
+      bool journal = f.JournalThere();
+      std::string before = f.State();
+      // Without a journal: killed before it was written, or after it went.
+      if (!journal) {
+        EXPECT_TRUE(before == (mode.old ? "old" : "") || before == "new") << where << ": " << before;
       }
+
+      MincMessage note = {}, message = {};
+      ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk) << where << ": " << message.text;
+      std::string after = f.State();
+      std::string line = note.text;
+      if (!journal) {
+        EXPECT_EQ(line, "") << where;
+        EXPECT_EQ(after, before) << where;
+      } else if (after == "new") {
+        EXPECT_EQ(line, f.set + ": finished an interrupted commit of 3 files") << where;
+        finished++;
+        EXPECT_EQ(f.Names(), std::set<std::string>({"s_0", "s_1", "s_2"})) << where;
+      } else {
+        EXPECT_EQ(after, mode.old ? "old" : "") << where;
+        EXPECT_EQ(line, f.set + ": undid an interrupted commit; the old files stay") << where;
+        undone++;
+      }
+      EXPECT_FALSE(f.JournalThere()) << where;
+      // Recovered once: a second open has nothing to say, and the set commits again.
+      ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk);
+      EXPECT_STREQ(note.text, "") << where;
+      f.Write("next", true);
+      ASSERT_EQ(f.Commit("next", true, &note, &message), MincOk) << where << ": " << message.text;
+      EXPECT_EQ(f.State(), "next") << where;
     }
   }
   // Both ways out were taken: the kills fell inside the commit.
@@ -154,49 +150,46 @@ TEST(FileSet, AKillAtEveryStepLeavesTheOldSetOrTheNewOne) {
 TEST(FileSet, AFailureAtEveryStepLeavesTheOldSetOrTheNewOne) {
   for (const Mode &mode : Modes) {
     std::vector<int32_t> calls = StepCalls(mode);
-    for (int s = 0; s < IoStepCount; s++) {
-      for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
-        for (int error : {EIO, ENOSPC}) {
-          std::string where = std::string(mode.name) + ", " + IoStepName((IoStep)s) + " " + std::to_string(call) +
-                              ": " + strerror(error);
-          SetFixture f;
-          if (mode.old) f.Write("old", false);
-          f.Write("new", true);
-          IoFault fault = {(IoStep)s, call, error, nullptr, nullptr};
-          IoSetFault(&fault);
-          MincMessage note = {}, message = {};
-          MincStatus status = f.Commit("new", mode.clobber, &note, &message);
-          IoSetFault(nullptr);
-          std::string state = f.State();
-          std::string text = message.text;
-          if (status == MincOk) {
-            EXPECT_EQ(state, "new") << where;
-          } else {
-            EXPECT_EQ(text.find('\n'), std::string::npos) << where;
-            EXPECT_NE(text.find(f.folder.path()), std::string::npos) << where << ": " << text;
-          }
-          if (status != MincOk && !f.JournalThere()) {
-            EXPECT_EQ(state, mode.old ? "old" : "") << where;
-          }
-          // A journal that stays is the next open's to finish (also one
-          // whose removal failed after a whole commit).
-          if (f.JournalThere()) {
-            if (status != MincOk) {
-              EXPECT_NE(text.find("stays for the next run"), std::string::npos) << where << ": " << text;
-            }
-            ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk) << where << ": " << message.text;
-            EXPECT_EQ(f.State(), "new") << where;
-            EXPECT_NE(std::string(note.text).find("finished"), std::string::npos) << where;
-          }
-          std::set<std::string> names = f.Names();
-          for (const std::string &name : names) {
-            // A failed unlink of a name no longer needed leaves at most that.
-            if (name.find(".tmp") != std::string::npos) {
-              EXPECT_TRUE(s == IoStepUnlink) << where << ": " << name;
-            }
-          }
-          EXPECT_FALSE(f.JournalThere()) << where;
+    for (const iostepwalk::StepCall &at : iostepwalk::EveryCall(calls, std::string(mode.name) + ", ")) {
+      for (int error : {EIO, ENOSPC}) {
+        std::string where = at.where + ": " + strerror(error);
+        SetFixture f;
+        if (mode.old) f.Write("old", false);
+        f.Write("new", true);
+        IoFault fault = {at.step, at.call, error, nullptr, nullptr};
+        IoSetFault(&fault);
+        MincMessage note = {}, message = {};
+        MincStatus status = f.Commit("new", mode.clobber, &note, &message);
+        IoSetFault(nullptr);
+        std::string state = f.State();
+        std::string text = message.text;
+        if (status == MincOk) {
+          EXPECT_EQ(state, "new") << where;
+        } else {
+          EXPECT_EQ(text.find('\n'), std::string::npos) << where;
+          EXPECT_NE(text.find(f.folder.path()), std::string::npos) << where << ": " << text;
         }
+        if (status != MincOk && !f.JournalThere()) {
+          EXPECT_EQ(state, mode.old ? "old" : "") << where;
+        }
+        // A journal that stays is the next open's to finish (also one
+        // whose removal failed after a whole commit).
+        if (f.JournalThere()) {
+          if (status != MincOk) {
+            EXPECT_NE(text.find("stays for the next run"), std::string::npos) << where << ": " << text;
+          }
+          ASSERT_EQ(FileSetRecover(f.set.c_str(), 200, &note, &message), MincOk) << where << ": " << message.text;
+          EXPECT_EQ(f.State(), "new") << where;
+          EXPECT_NE(std::string(note.text).find("finished"), std::string::npos) << where;
+        }
+        std::set<std::string> names = f.Names();
+        for (const std::string &name : names) {
+          // A failed unlink of a name no longer needed leaves at most that.
+          if (name.find(".tmp") != std::string::npos) {
+            EXPECT_TRUE(at.step == IoStepUnlink) << where << ": " << name;
+          }
+        }
+        EXPECT_FALSE(f.JournalThere()) << where;
       }
     }
   }
@@ -205,54 +198,42 @@ TEST(FileSet, AFailureAtEveryStepLeavesTheOldSetOrTheNewOne) {
 // At every step of one commit, another process commits its own set of the
 // same names: the set ends as one of the two whole, and never as the one
 // whose commit failed while the other reported success.
-struct Rival {
-  const SetFixture *f;
-  bool started;
-  pid_t child;
-};
-
-void RunRival(void *context) {
-  Rival *rival = (Rival *)context;
-  if (rival->started) return;
-  rival->started = true;
-  rival->child = fork();
-  if (rival->child == 0) {
-    IoSetFault(nullptr);
-    MincMessage note = {}, message = {};
-    _exit(rival->f->Commit("b", true, &note, &message, 10000) == MincOk ? 0 : 1);
-  }
-}
-
 TEST(FileSet, ACompetingCommitAtEveryStepNeverMixesTheSets) {
   std::vector<int32_t> calls = StepCalls(Modes[0]);
-  for (int s = 0; s < IoStepCount; s++) {
-    for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
-      std::string where = std::string(IoStepName((IoStep)s)) + " " + std::to_string(call);
-      SetFixture f;
-      f.Write("old", false);
-      f.Write("a", true);
-      f.Write("b", true);
-      Rival rival = {&f, false, -1};
-      IoFault fault = {(IoStep)s, call, 0, RunRival, &rival};
-      IoSetFault(&fault);
-      MincMessage note = {}, message = {};
-      bool aDone = f.Commit("a", true, &note, &message, 10000) == MincOk;
-      IoSetFault(nullptr);
-      ASSERT_TRUE(rival.started) << where;
-      bool bDone = false;
-      ASSERT_NO_FATAL_FAILURE(childprocess::WaitExitedZero(rival.child, &bDone)) << where;
-      EXPECT_TRUE(aDone) << where << ": " << message.text;
-      EXPECT_TRUE(bDone) << where;
-      std::string state = f.State();
-      EXPECT_TRUE(state == "a" || state == "b") << where << ": " << state;
-      if (aDone && !bDone) {
-        EXPECT_EQ(state, "a") << where;
-      }
-      if (bDone && !aDone) {
-        EXPECT_EQ(state, "b") << where;
-      }
-      EXPECT_EQ(f.Names(), std::set<std::string>({"s_0", "s_1", "s_2"})) << where;
+  for (const iostepwalk::StepCall &at : iostepwalk::EveryCall(calls)) {
+    const std::string &where = at.where;
+    SetFixture f;
+    f.Write("old", false);
+    f.Write("a", true);
+    f.Write("b", true);
+    bool aDone = false, bDone = false;
+    ASSERT_NO_FATAL_FAILURE(iostepwalk::RaceAt(
+        at,
+        [&f] {
+          pid_t child = fork();
+          if (child == 0) {
+            IoSetFault(nullptr);
+            MincMessage note = {}, message = {};
+            _exit(f.Commit("b", true, &note, &message, 10000) == MincOk ? 0 : 1);
+          }
+          return child;
+        },
+        [&f](std::string *text) {
+          MincMessage note = {}, message = {};
+          bool done = f.Commit("a", true, &note, &message, 10000) == MincOk;
+          *text = message.text;
+          return done;
+        },
+        &aDone, &bDone));
+    std::string state = f.State();
+    EXPECT_TRUE(state == "a" || state == "b") << where << ": " << state;
+    if (aDone && !bDone) {
+      EXPECT_EQ(state, "a") << where;
     }
+    if (bDone && !aDone) {
+      EXPECT_EQ(state, "b") << where;
+    }
+    EXPECT_EQ(f.Names(), std::set<std::string>({"s_0", "s_1", "s_2"})) << where;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/modules/convfit/convfit_usage.h"
+#include "tests/support/count_option_test.h"
 #include "tests/support/module_test.h"
 
 namespace {
@@ -212,52 +213,29 @@ TEST(ConvfitNothing, ABatchOfNoCurvesGivesEmptyOutputs) {
   }
 }
 
-struct CountCase {
-  const char *option;  // as the struct spells it; messages name it as optimset does
-  std::function<Array()> value;
-};
+using countoption::CountCase;
 
-std::string Named(const char *option) {
-  return std::string(option) == "maxiter" ? "MaxIter" : option;
+// Small's one curve with options.
+std::vector<Array> SmallWith(Array options) {
+  std::vector<Array> inputs = Small(Row({2, 0.5, 1}));
+  inputs.push_back(std::move(options));
+  return inputs;
 }
 
 // MaxFunEvals -5 or 2.5 was taken (as -5 and 2), a cap of nothing.
 TEST(ConvfitNothing, CountsMustBeWholeNumbersFromOne) {
-  const std::vector<CountCase> refused = {
-      {"MaxFunEvals", [] { return Scalar(-5); }},   {"MaxFunEvals", [] { return Scalar(0); }},
-      {"MaxFunEvals", [] { return Scalar(2.5); }},  {"MaxFunEvals", [] { return Scalar(kNaN); }},
-      {"MaxFunEvals", [] { return Scalar(-kInf); }}, {"MaxIter", [] { return Scalar(-5); }},
-      {"MaxIter", [] { return Scalar(0); }},        {"MaxIter", [] { return Scalar(2.5); }},
-      {"MaxIter", [] { return Scalar(kNaN); }},     {"maxiter", [] { return Scalar(0.999); }},
-      {"MaxIter", [] { return ehost::OfClass("int32", 1, 1); }},  // int32 (0)
-  };
-  for (const CountCase &c : refused) {
-    std::vector<Array> inputs = Small(Row({2, 0.5, 1}));
-    inputs.push_back(ehost::Struct({{c.option, c.value()}}));
-    ehost::CallResult result = CallBuilt("convfit", inputs);
-    EXPECT_FALSE(result.ok) << c.option;
-    EXPECT_EQ(result.errorId, "curvetools:convfit:badOption") << c.option;
-    EXPECT_EQ(result.error,
-              "Option '" + Named(c.option) + "' must be a whole number >= 1, or Inf for no cap.")
-        << c.option;
-    EXPECT_EQ(result.printed, kUsage) << c.option;
-  }
+  std::vector<CountCase> refused = countoption::NotCounts();
+  refused.push_back({"maxiter", [] { return Scalar(0.999); }});
+  refused.push_back({"MaxIter", [] { return ehost::OfClass("int32", 1, 1); }});  // int32 (0)
+  countoption::ExpectRefused("convfit", SmallWith, refused, kUsage);
   // Whole numbers from 1, and Inf: as they have always been.
-  ehost::CallResult plain = CallBuilt("convfit", Small(Row({2, 0.5, 1})));
-  ASSERT_TRUE(plain.ok) << plain.error;
   const std::vector<CountCase> same = {
       {"MaxFunEvals", [] { return Scalar(600); }},
       {"MaxIter", [] { return Scalar(kInf); }},
       {"MaxIter", [] { return Scalar(1e12); }},
       {"MaxIter", [] { return Scalar(2147483647); }},
   };
-  for (const CountCase &c : same) {
-    std::vector<Array> inputs = Small(Row({2, 0.5, 1}));
-    inputs.push_back(ehost::Struct({{c.option, c.value()}}));
-    ehost::CallResult result = CallBuilt("convfit", inputs);
-    ASSERT_TRUE(result.ok) << c.option << ": " << result.error;
-    EXPECT_EQ(ehost::Values(result.out.get()), ehost::Values(plain.out.get())) << c.option;
-  }
+  ASSERT_NO_FATAL_FAILURE(countoption::ExpectAsWithout("convfit", SmallWith, Small(Row({2, 0.5, 1})), same));
   // MaxFunEvals 1: the starting simplex alone, the cap's exit.
   std::vector<Array> once = Small(Row({2, 0.5, 1}));
   once.push_back(ehost::Struct({{"MaxFunEvals", Scalar(1)}}));

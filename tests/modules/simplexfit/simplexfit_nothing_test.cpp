@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/count_option_test.h"
 #include "tests/support/module_test.h"
 
 namespace {
@@ -97,46 +98,23 @@ TEST_F(SimplexfitNothing, AFunctionFiniteAtNoVertexIsExitflagMinusOne) {
   }
 }
 
-struct CountCase {
-  const char *option;
-  std::function<Array()> value;
-};
+using countoption::CountCase;
+
+std::vector<Array> FromOneWith(Array options) { return Args(Text("f"), Scalar(1), std::move(options)); }
 
 // MaxFunEvals -5 or 2.5 was taken as -5 and 2: a search of nothing.
 TEST_F(SimplexfitNothing, CountsMustBeWholeNumbersFromOne) {
-  const std::vector<CountCase> refused = {
-      {"MaxFunEvals", [] { return Scalar(-5); }},  {"MaxFunEvals", [] { return Scalar(0); }},
-      {"MaxFunEvals", [] { return Scalar(2.5); }}, {"MaxFunEvals", [] { return Scalar(kNaN); }},
-      {"MaxFunEvals", [] { return Scalar(-kInf); }}, {"MaxIter", [] { return Scalar(-5); }},
-      {"MaxIter", [] { return Scalar(0); }},       {"MaxIter", [] { return Scalar(2.5); }},
-      {"MaxIter", [] { return Scalar(kNaN); }},
-  };
-  for (const CountCase &c : refused) {
-    ehost::CallResult result = CallBuilt(
-        "simplexfit", Args(Text("f"), Scalar(1), ehost::Struct({{c.option, c.value()}})));
-    EXPECT_FALSE(result.ok) << c.option;
-    EXPECT_EQ(result.errorId, "curvetools:simplexfit:badOption") << c.option;
-    EXPECT_EQ(result.error,
-              "Option '" + std::string(c.option) + "' must be a whole number >= 1, or Inf for no cap.")
-        << c.option;
-    EXPECT_EQ(result.printed, kUsage) << c.option;
-  }
+  countoption::ExpectRefused("simplexfit", FromOneWith, countoption::NotCounts(), kUsage);
   EXPECT_EQ(calls_, 0);
   // Whole numbers from 1, Inf and MATLAB's default text: as before.
-  ehost::CallResult plain = CallBuilt("simplexfit", Args(Text("f"), Scalar(1)));
-  ASSERT_TRUE(plain.ok) << plain.error;
   const std::vector<CountCase> same = {
       {"MaxFunEvals", [] { return Scalar(200); }},
       {"MaxFunEvals", [] { return Text("200*numberOfVariables"); }},
       {"MaxIter", [] { return Scalar(kInf); }},
       {"MaxIter", [] { return Scalar(3e9); }},
   };
-  for (const CountCase &c : same) {
-    ehost::CallResult result = CallBuilt(
-        "simplexfit", Args(Text("f"), Scalar(1), ehost::Struct({{c.option, c.value()}})));
-    ASSERT_TRUE(result.ok) << c.option << ": " << result.error;
-    EXPECT_EQ(ehost::Values(result.out.get()), ehost::Values(plain.out.get())) << c.option;
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      countoption::ExpectAsWithout("simplexfit", FromOneWith, Args(Text("f"), Scalar(1)), same));
 }
 
 struct MemoryCase {

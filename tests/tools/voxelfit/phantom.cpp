@@ -40,6 +40,15 @@ void PhantomInput(int32_t samples, std::vector<double> *times, std::vector<doubl
   }
 }
 
+PhantomRecipe PhantomOfSize(int64_t x, int64_t y, int64_t z, double noise) {
+  PhantomRecipe recipe;
+  recipe.sizes[0] = x;
+  recipe.sizes[1] = y;
+  recipe.sizes[2] = z;
+  recipe.noise = noise;
+  return recipe;
+}
+
 bool MakePhantom(const std::string &folder, const PhantomRecipe &recipe, PhantomTruth *truth,
                  std::string *message) {
   PhantomInput(recipe.samples, &truth->sampleTimes, &truth->inputSamples);

@@ -39,6 +39,9 @@ void PhantomFrames(std::vector<double> *starts, std::vector<double> *lengths);
 // out over an hour, on samples equally spaced over 3600 s.
 void PhantomInput(int32_t samples, std::vector<double> *times, std::vector<double> *values);
 
+// The default recipe of x by y by z voxels and that noise.
+PhantomRecipe PhantomOfSize(int64_t x, int64_t y, int64_t z, double noise = 0.0);
+
 bool MakePhantom(const std::string &folder, const PhantomRecipe &recipe, PhantomTruth *truth,
                  std::string *message);
 

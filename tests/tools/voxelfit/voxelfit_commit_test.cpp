@@ -20,9 +20,10 @@
 #include "mincio/minc_info.h"
 #include "mincio/pending_files.h"
 #include "tests/support/child_process.h"
+#include "tests/support/io_step_walk.h"
 #include "tests/support/minc_test_files.h"
 #include "tests/support/program_run.h"
-#include "tests/tools/voxelfit/phantom.h"
+#include "tests/tools/voxelfit/phantom_made.h"
 #include "tools/voxelfit/map_outputs.h"
 
 using namespace curvetools;
@@ -49,11 +50,7 @@ struct Fitted {
   Folder folder;
   std::vector<MincDimension> spatial;
   explicit Fitted(bool withSet = true) {
-    PhantomRecipe recipe;
-    recipe.sizes[0] = 3;
-    PhantomTruth truth;
-    std::string message;
-    EXPECT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+    EXPECT_TRUE(PhantomMade(folder.path(), PhantomOfSize(3, 5, 4)));
     MincHeader header = {};
     MincMessage error = {};
     EXPECT_EQ(MincReadHeader(folder.Path("dynamic.mnc").c_str(), &header, &error), MincOk) << error.text;
@@ -114,13 +111,10 @@ struct Fitted {
 // The calls of each step that one in-process write of the set makes.
 std::vector<int32_t> WriteStepCalls() {
   Fitted f;
-  IoFault none = {IoStepCreate, 0, 0, nullptr, nullptr};
-  IoSetFault(&none);
-  MincMessage note = {}, message = {};
-  EXPECT_EQ(f.Write(1000, true, 1000, &note, &message), MincOk) << message.text;
-  std::vector<int32_t> calls;
-  for (int s = 0; s < IoStepCount; s++) calls.push_back(IoStepCalls((IoStep)s));
-  IoSetFault(nullptr);
+  std::vector<int32_t> calls = iostepwalk::CountCalls([&] {
+    MincMessage note = {}, message = {};
+    EXPECT_EQ(f.Write(1000, true, 1000, &note, &message), MincOk) << message.text;
+  });
   EXPECT_EQ(f.State(), "1000");
   return calls;
 }
@@ -131,37 +125,35 @@ std::vector<int32_t> WriteStepCalls() {
 TEST(Commit, AKillAtEveryStepIsPutRightByTheNextRun) {
   std::vector<int32_t> calls = WriteStepCalls();
   int32_t said = 0;
-  for (int s = 0; s < IoStepCount; s++) {
-    for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
-      std::string where = std::string(IoStepName((IoStep)s)) + " " + std::to_string(call);
-      Fitted f;
-      ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt((IoStep)s, call, [&] {
-        MincMessage note = {}, message = {};
-        f.Write(1000, true, 1000, &note, &message);
-      })) << where;
-      bool journal = access(f.folder.Path("fit.journal").c_str(), F_OK) == 0;
+  for (const iostepwalk::StepCall &at : iostepwalk::EveryCall(calls)) {
+    const std::string &where = at.where;
+    Fitted f;
+    ASSERT_NO_FATAL_FAILURE(childprocess::RunKilledAt(at.step, at.call, [&] {
+      MincMessage note = {}, message = {};
+      f.Write(1000, true, 1000, &note, &message);
+    })) << where;
+    bool journal = access(f.folder.Path("fit.journal").c_str(), F_OK) == 0;
 
-      Outcome run = Voxelfit(f.folder, {"--quiet", "dynamic.mnc", "missing.txt", "fit"});
-      EXPECT_EQ(run.status, 1) << where;
-      std::vector<std::string> lines = programrun::Lines(run.err);
-      ASSERT_EQ(lines.size(), journal ? 2u : 1u) << where << ": " << run.err;
-      std::string state = f.State();
-      if (journal) {
-        said++;
-        EXPECT_TRUE(lines[0] == "voxelfit: fit: finished an interrupted commit of 5 files" ||
-                    lines[0] == "voxelfit: fit: undid an interrupted commit; the old files stay")
-            << where << ": " << lines[0];
-        EXPECT_EQ(state, lines[0].find("finished") != std::string::npos ? "1000" : "2000") << where;
-      }
-      EXPECT_TRUE(state == "2000" || state == "1000") << where << ": " << state;
-      EXPECT_NE(lines.back().find("missing.txt"), std::string::npos) << where << ": " << lines.back();
-      EXPECT_EQ(access(f.folder.Path("fit.journal").c_str(), F_OK), -1) << where;
-      // Then a run of its own goes through as ever.
-      Outcome again = Voxelfit(f.folder, {"--quiet", "--clobber", "dynamic.mnc", "input.txt", "fit"});
-      EXPECT_EQ(again.status, 0) << where << ": " << again.err;
-      EXPECT_EQ(again.err, "") << where;
-      EXPECT_EQ(f.State(), "fit") << where;
+    Outcome run = Voxelfit(f.folder, {"--quiet", "dynamic.mnc", "missing.txt", "fit"});
+    EXPECT_EQ(run.status, 1) << where;
+    std::vector<std::string> lines = programrun::Lines(run.err);
+    ASSERT_EQ(lines.size(), journal ? 2u : 1u) << where << ": " << run.err;
+    std::string state = f.State();
+    if (journal) {
+      said++;
+      EXPECT_TRUE(lines[0] == "voxelfit: fit: finished an interrupted commit of 5 files" ||
+                  lines[0] == "voxelfit: fit: undid an interrupted commit; the old files stay")
+          << where << ": " << lines[0];
+      EXPECT_EQ(state, lines[0].find("finished") != std::string::npos ? "1000" : "2000") << where;
     }
+    EXPECT_TRUE(state == "2000" || state == "1000") << where << ": " << state;
+    EXPECT_NE(lines.back().find("missing.txt"), std::string::npos) << where << ": " << lines.back();
+    EXPECT_EQ(access(f.folder.Path("fit.journal").c_str(), F_OK), -1) << where;
+    // Then a run of its own goes through as ever.
+    Outcome again = Voxelfit(f.folder, {"--quiet", "--clobber", "dynamic.mnc", "input.txt", "fit"});
+    EXPECT_EQ(again.status, 0) << where << ": " << again.err;
+    EXPECT_EQ(again.err, "") << where;
+    EXPECT_EQ(f.State(), "fit") << where;
   }
   EXPECT_GT(said, 0);
 }
@@ -189,41 +181,31 @@ pid_t Start(const std::vector<std::string> &arguments, const std::string &errPat
   _exit(121);
 }
 
-struct Rival {
-  const Fitted *f;
-  pid_t child;
-};
-
-void StartRival(void *context) {
-  Rival *rival = (Rival *)context;
-  if (rival->child > 0) return;
-  std::string folder = rival->f->folder.path();
-  rival->child = Start({"--quiet", "--clobber", folder + "/dynamic.mnc", folder + "/input.txt", folder + "/fit"},
-                       "/dev/null");
-}
-
 TEST(Commit, ConcurrentClobberRunsNeverMixTheirOutputs) {
   std::vector<int32_t> calls = WriteStepCalls();
-  for (int s = 0; s < IoStepCount; s++) {
-    for (int32_t call = 1; call <= calls[(size_t)s]; call++) {
-      std::string where = std::string(IoStepName((IoStep)s)) + " " + std::to_string(call);
-      Fitted f;
-      MincMessage note = {}, message = {};
-      Rival rival = {&f, 0};
-      IoFault fault = {(IoStep)s, call, 0, StartRival, &rival};
-      IoSetFault(&fault);
-      bool mineDone = f.Write(1000, true, 30000, &note, &message) == MincOk;
-      IoSetFault(nullptr);
-      bool rivalDone = false;
-      ASSERT_NO_FATAL_FAILURE(childprocess::WaitExitedZero(rival.child, &rivalDone)) << where;
-      EXPECT_TRUE(mineDone) << where << ": " << message.text;
-      EXPECT_TRUE(rivalDone) << where;
-      std::string state = f.State();
-      EXPECT_TRUE(state == "1000" || state == "fit") << where << ": " << state;
-      std::set<std::string> names = f.folder.Names();
-      for (const std::string &name : SetNames) names.erase(name);
-      EXPECT_EQ(names, std::set<std::string>({"dynamic.mnc", "input.txt"})) << where;
-    }
+  for (const iostepwalk::StepCall &at : iostepwalk::EveryCall(calls)) {
+    const std::string &where = at.where;
+    Fitted f;
+    bool mineDone = false, rivalDone = false;
+    ASSERT_NO_FATAL_FAILURE(iostepwalk::RaceAt(
+        at,
+        [&f] {
+          std::string folder = f.folder.path();
+          return Start({"--quiet", "--clobber", folder + "/dynamic.mnc", folder + "/input.txt", folder + "/fit"},
+                       "/dev/null");
+        },
+        [&f](std::string *text) {
+          MincMessage note = {}, message = {};
+          bool done = f.Write(1000, true, 30000, &note, &message) == MincOk;
+          *text = message.text;
+          return done;
+        },
+        &mineDone, &rivalDone));
+    std::string state = f.State();
+    EXPECT_TRUE(state == "1000" || state == "fit") << where << ": " << state;
+    std::set<std::string> names = f.folder.Names();
+    for (const std::string &name : SetNames) names.erase(name);
+    EXPECT_EQ(names, std::set<std::string>({"dynamic.mnc", "input.txt"})) << where;
   }
 }
 
@@ -262,14 +244,7 @@ TEST(Commit, TerminationRemovesTheTemporaries) {
 // temporaries.
 TEST(Commit, TheProgramStoppedDuringItsFitsLeavesNoTemporaries) {
   Folder folder;
-  PhantomRecipe recipe;
-  recipe.sizes[0] = 40;
-  recipe.sizes[1] = 40;
-  recipe.sizes[2] = 10;
-  recipe.noise = 0.01;
-  PhantomTruth truth;
-  std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+  ASSERT_TRUE(PhantomMade(folder.path(), PhantomOfSize(40, 40, 10, 0.01)));
   // Waits for the state, not for a time: the fits under way, as the
   // progress line shows.
   Folder aside;

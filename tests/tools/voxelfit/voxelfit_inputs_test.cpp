@@ -143,64 +143,59 @@ TEST(VoxelfitFrames, OnlyFromTheImageOrFramesAndNeverEmpty) {
   if (!HaveNcgen()) GTEST_SKIP() << "ncgen not found (Debian: netcdf-bin)";
   Folder folder;
   WriteTexts(folder);
-  Cdl noWidth;
-  noWidth.variables = "double time(time) ;";
-  noWidth.data = "time = 0, 10, 20 ;";
-  Cdl widthOfOtherLength;
-  widthOfOtherLength.dimensions = "two = 2 ;";
-  widthOfOtherLength.variables = "double time(time) ; double time-width(two) ;";
-  widthOfOtherLength.data = "time = 0, 10, 20 ; time-width = 10, 10 ;";
-  Cdl noTimes;
-  noTimes.variables = "double time-width(time) ;";
-  noTimes.data = "time-width = 10, 10, 10 ;";
-  Cdl textTimes;
-  textTimes.variables = "char time(time) ; double time-width(time) ;";
-  textTimes.data = "time = \"abc\" ; time-width = 10, 10, 10 ;";
-  Cdl shortTimes;
-  shortTimes.dimensions = "two = 2 ;";
-  shortTimes.variables = "double time(two) ; double time-width(time) ;";
-  shortTimes.data = "time = 0, 10 ; time-width = 10, 10, 10 ;";
-  Cdl regular;  // starts from the time axis's start and step
-  regular.variables = "double time ; time:start = 0. ; time:step = 10. ; double time-width(time) ;";
-  regular.data = "time-width = 10, 10, 10 ;";
-  Cdl noFrames;
-  noFrames.time = "UNLIMITED";
-  noFrames.variables = "double time(time) ; double time-width(time) ;";
-  noFrames.data = "";
-  noFrames.frames = 0;
-  Cdl zeroLength;
-  zeroLength.data = "time = 0, 10, 20 ; time-width = 10, 0, 10 ;";
-  const std::pair<const char *, const Cdl *> images[] = {
-      {"good.mnc", nullptr}, {"nowidth.mnc", &noWidth}, {"otherwidth.mnc", &widthOfOtherLength},
-      {"notimes.mnc", &noTimes}, {"texttimes.mnc", &textTimes}, {"shorttimes.mnc", &shortTimes},
-      {"regular.mnc", &regular}, {"noframes.mnc", &noFrames}, {"zerolength.mnc", &zeroLength}};
-  for (const auto &image : images) MakeImage(folder, image.first, image.second ? *image.second : Cdl());
+  // Each image: the time dimension's size, more dimensions, the time
+  // variables and their data, the frames of image values (as Cdl).
+  const std::string both = "double time(time) ; double time-width(time) ;";
+  const std::pair<const char *, Cdl> images[] = {
+      {"good.mnc", Cdl()},
+      {"nowidth.mnc", {"3", "", "double time(time) ;", "time = 0, 10, 20 ;", 3}},
+      {"otherwidth.mnc",
+       {"3", "two = 2 ;", "double time(time) ; double time-width(two) ;",
+        "time = 0, 10, 20 ; time-width = 10, 10 ;", 3}},
+      {"notimes.mnc", {"3", "", "double time-width(time) ;", "time-width = 10, 10, 10 ;", 3}},
+      {"texttimes.mnc",
+       {"3", "", "char time(time) ; double time-width(time) ;", "time = \"abc\" ; time-width = 10, 10, 10 ;", 3}},
+      {"shorttimes.mnc",
+       {"3", "two = 2 ;", "double time(two) ; double time-width(time) ;",
+        "time = 0, 10 ; time-width = 10, 10, 10 ;", 3}},
+      // Starts from the time axis's start and step.
+      {"regular.mnc",
+       {"3", "", "double time ; time:start = 0. ; time:step = 10. ; double time-width(time) ;",
+        "time-width = 10, 10, 10 ;", 3}},
+      {"noframes.mnc", {"UNLIMITED", "", both, "", 0}},
+      {"zerolength.mnc", {"3", "", both, "time = 0, 10, 20 ; time-width = 10, 0, 10 ;", 3}}};
+  for (const auto &image : images) MakeImage(folder, image.first, image.second);
   tempfolder::WriteBytes(folder.Path("zeroframe.txt"), "0 10\n10 0\n20 10\n");
-  auto operands = [](const char *image) { return std::vector<std::string>{image, "input.txt", "out"}; };
+  // A run on image and the input curve that fits, or that voxelfit refuses
+  // with what it says of the file named.
+  auto fits = [](const char *name, std::vector<std::string> arguments, const std::string &image) {
+    return Row{name, std::move(arguments), {image, "input.txt", "out"}, "", 0};
+  };
+  auto refused = [](const char *name, std::vector<std::string> arguments, const std::string &image,
+                    const std::string &file, const std::string &what) {
+    return Row{name, std::move(arguments), {image, "input.txt", "out"}, "voxelfit: " + file + ": " + what, 1};
+  };
+  const std::vector<std::string> frames = {"--frames", "frames.txt"};
+  const std::string noLengths = "the image has no frame lengths (time-width); give them with --frames";
+  const std::string noTimes = "the image has no frame times; give them with --frames";
+  const std::string noFrames = "the image has no frames (its time dimension is empty)";
+  const std::string lengthZero = "frame 2 has length 0; a frame must last more than 0 s";
   const std::vector<Row> rows = {
-      {"times and widths", {}, operands("good.mnc"), "", 0},
-      {"times from start and step", {}, operands("regular.mnc"), "", 0},
-      {"no time-width", {}, operands("nowidth.mnc"),
-       "voxelfit: nowidth.mnc: the image has no frame lengths (time-width); give them with --frames", 1},
-      {"a time-width of another length", {}, operands("otherwidth.mnc"),
-       "voxelfit: otherwidth.mnc: the image has no frame lengths (time-width); give them with --frames", 1},
-      {"no time-width, --frames", {"--frames", "frames.txt"}, operands("nowidth.mnc"), "", 0},
-      {"no time variable", {}, operands("notimes.mnc"),
-       "voxelfit: notimes.mnc: the image has no frame times; give them with --frames", 1},
-      {"time as text", {}, operands("texttimes.mnc"),
-       "voxelfit: texttimes.mnc: the image has no frame times; give them with --frames", 1},
-      {"time of another length", {}, operands("shorttimes.mnc"),
-       "voxelfit: shorttimes.mnc: the image has no frame times; give them with --frames", 1},
-      {"no time variable, --frames", {"--frames", "frames.txt"}, operands("notimes.mnc"), "", 0},
-      {"no frames", {}, operands("noframes.mnc"),
-       "voxelfit: noframes.mnc: the image has no frames (its time dimension is empty)", 1},
-      {"no frames, --frames", {"--frames", "frames.txt"}, operands("noframes.mnc"),
-       "voxelfit: noframes.mnc: the image has no frames (its time dimension is empty)", 1},
-      {"a frame of length 0", {}, operands("zerolength.mnc"),
-       "voxelfit: zerolength.mnc: frame 2 has length 0; a frame must last more than 0 s", 1},
-      {"a frame of length 0, --frames", {"--frames", "frames.txt"}, operands("zerolength.mnc"), "", 0},
-      {"a frame of length 0 in --frames", {"--frames", "zeroframe.txt"}, operands("good.mnc"),
-       "voxelfit: zeroframe.txt: frame 2 has length 0; a frame must last more than 0 s", 1},
+      fits("times and widths", {}, "good.mnc"),
+      fits("times from start and step", {}, "regular.mnc"),
+      refused("no time-width", {}, "nowidth.mnc", "nowidth.mnc", noLengths),
+      refused("a time-width of another length", {}, "otherwidth.mnc", "otherwidth.mnc", noLengths),
+      fits("no time-width, --frames", frames, "nowidth.mnc"),
+      refused("no time variable", {}, "notimes.mnc", "notimes.mnc", noTimes),
+      refused("time as text", {}, "texttimes.mnc", "texttimes.mnc", noTimes),
+      refused("time of another length", {}, "shorttimes.mnc", "shorttimes.mnc", noTimes),
+      fits("no time variable, --frames", frames, "notimes.mnc"),
+      refused("no frames", {}, "noframes.mnc", "noframes.mnc", noFrames),
+      refused("no frames, --frames", frames, "noframes.mnc", "noframes.mnc", noFrames),
+      refused("a frame of length 0", {}, "zerolength.mnc", "zerolength.mnc", lengthZero),
+      fits("a frame of length 0, --frames", frames, "zerolength.mnc"),
+      refused("a frame of length 0 in --frames", {"--frames", "zeroframe.txt"}, "good.mnc", "zeroframe.txt",
+              lengthZero),
   };
   RunRows(folder, rows);
 }

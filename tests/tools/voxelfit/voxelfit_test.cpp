@@ -22,7 +22,7 @@
 #include "tests/support/minc_test_files.h"
 #include "mincio/minc_volume_write.h"
 #include "tests/support/module_test.h"
-#include "tests/tools/voxelfit/phantom.h"
+#include "tests/tools/voxelfit/phantom_made.h"
 #include "tests/support/program_run.h"
 #include "tools/voxelfit/voxel_share.h"
 
@@ -137,8 +137,7 @@ struct Noisy : ::testing::Test {
     PhantomRecipe recipe;
     recipe.noise = 0.005;
     recipe.nanVoxel = 17;
-    std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+    ASSERT_TRUE(PhantomMade(folder.path(), recipe, &truth));
   }
 };
 
@@ -214,8 +213,7 @@ TEST(Truth, RecommendedOptionsComeCloseToTheTruth) {
     PhantomRecipe recipe;
     recipe.noise = c.noise;
     PhantomTruth truth;
-    std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+    ASSERT_TRUE(PhantomMade(folder.path(), recipe, &truth));
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -251,8 +249,7 @@ TEST_F(Noisy, ThreadsAndImageLayoutDoNotChangeABit) {
   recipe.noise = 0.005;
   recipe.nanVoxel = 17;
   recipe.timeFirst = true;
-  std::string message;
-  ASSERT_TRUE(MakePhantom(other.path(), recipe, &truth, &message)) << message;
+  ASSERT_TRUE(PhantomMade(other.path(), recipe, &truth));
   ASSERT_EQ(Voxelfit(other, With(Recommended, {"dynamic.mnc", "input.txt", "fit"})).status, 0);
   ExpectSameBits(one, Outputs(other, "fit"), "time first");
 }
@@ -269,14 +266,11 @@ TEST(Formats, EveryInputFormatFitsItsOwnCurves) {
                               {"MINC 2, floats", 2, MincStoreFloat}};
   for (const FormatCase &c : cases) {
     Folder folder;
-    PhantomRecipe recipe;
-    recipe.sizes[0] = 3;
-    recipe.noise = 0.005;
+    PhantomRecipe recipe = PhantomOfSize(3, 5, 4, 0.005);
     recipe.format = c.format;
     recipe.storedType = c.storedType;
     PhantomTruth truth;
-    std::string message;
-    ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+    ASSERT_TRUE(PhantomMade(folder.path(), recipe, &truth));
     Outcome run = Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "fit"}));
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     std::vector<std::vector<double>> out = Outputs(folder, "fit");
@@ -464,11 +458,7 @@ TEST_F(Noisy, FramesFromAFileForAnImageWithoutThem) {
 // fast the machine; the fit runs long enough for the loop to poll.
 TEST(Progress, ALogGetsPlainLines) {
   Folder folder;
-  PhantomRecipe recipe;
-  recipe.sizes[0] = 4;
-  PhantomTruth truth;
-  std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+  ASSERT_TRUE(PhantomMade(folder.path(), PhantomOfSize(4, 5, 4)));
   Outcome run = RunIn(folder, {"env", "CURVETOOLS_PROGRESS_DELAY_SECONDS=0", VOXELFIT_PROGRAM, "--threads", "1",
                                "--tolx", "0", "--tolfun", "0", "--max-evals", "20000", "dynamic.mnc", "input.txt",
                                "fit"});
@@ -579,15 +569,9 @@ TEST(MpiRun, ProcessesWriteWhatOneProcessWrites) {
   if (std::string(VOXELFIT_MPIRUN).empty()) GTEST_SKIP() << "built without MPI";
   // Enough voxels for many blocks, with a failed fit among them.
   Folder folder;
-  PhantomRecipe recipe;
-  recipe.sizes[0] = 20;
-  recipe.sizes[1] = 10;
-  recipe.sizes[2] = 10;
-  recipe.noise = 0.005;
+  PhantomRecipe recipe = PhantomOfSize(20, 10, 10, 0.005);
   recipe.nanVoxel = 1234;
-  PhantomTruth truth;
-  std::string message;
-  ASSERT_TRUE(MakePhantom(folder.path(), recipe, &truth, &message)) << message;
+  ASSERT_TRUE(PhantomMade(folder.path(), recipe));
   ASSERT_EQ(Voxelfit(folder, With(Recommended, {"dynamic.mnc", "input.txt", "one"})).status, 0);
   for (const char *processes : {"3", "4"}) {
     std::vector<std::string> words = {VOXELFIT_MPIRUN, "-np", processes, "--oversubscribe",
