@@ -117,7 +117,7 @@ Results Library(const Table &t, bool weighted, bool perCurve, int32_t threads) {
   r.results.fval = all.data() + 3 * kCurves;
   r.results.exitValue = all.data() + 4 * kCurves;
   EXPECT_EQ(FitCheckRequest(&r), FitRuleGood);
-  std::vector<double> workspace((size_t)(threads * FitBatchWorkspaceDoubles(&r)));
+  std::vector<double> workspace((size_t)(FitBatchWorkspaceTotal(&r)));
   ParallelOutcome outcome;
   EXPECT_TRUE(FitBatch(&r, workspace.data(), &outcome));
   Results out;
