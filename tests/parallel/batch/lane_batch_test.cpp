@@ -28,10 +28,12 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kShared[3] = {0.3, 0.1, 0.05};
 const int32_t kLeftOut = 4;  // the frame of weight 0
 
-// Curves 0, 1, 2, ... of the set, with: an overflowing cost (curve 1), a
-// NaN in the frame of weight 0 (curve 2), a NaN frame that counts (curve
-// 4) and an Inf one (curve 6), besides the set's own noise and NaN frames.
+// Curves 0, 1, 2, ... of the set (8 at least), with: an overflowing cost
+// (curve 1), a NaN in the frame of weight 0 (curve 2), a NaN frame that
+// counts (curve 4) and an Inf one (curve 6), besides the set's own noise
+// and NaN frames.
 CurveSet Curves(int32_t curves, bool outOfOrder) {
+  if (curves < 8) curves = 8;
   CurveSet s = curveset::MakeCurveSet(curves, 200, 28, 4127);
   for (int32_t f = 0; f < s.frames; ++f) s.measured[1 * s.frames + f] = 1e300;
   s.measured[2 * s.frames + kLeftOut] = kNaN;
