@@ -144,6 +144,8 @@ bool Nonnegative(double tolerance) { return FitCheckTolerance(tolerance) == FitR
 
 }  // namespace
 
+bool FitPollHere(BatchRun *run) { return PollAndObserve(0, 0, run); }
+
 int64_t FitCurveDoubles(const FitRequest *r) { return 2 * int64_t{r->n} + r->model.measuredCount; }
 
 FitCurveSpace LayOutCurveSpace(const FitRequest *r, double space[]) {
@@ -288,6 +290,7 @@ bool FitBatch(const FitRequest *request, double workspace[], ParallelOutcome *ou
   }
   const bool polled = request->stop.stop != nullptr || request->observer.progress != nullptr;
   const double seconds = request->pollSeconds > 0 ? request->pollSeconds : ParallelPollSeconds;
+  run.pollSeconds = seconds;
   if (run.claim == nullptr) {
     ParallelForPolled(count, threads, chunk, FitChunk, &run, polled ? PollAndObserve : nullptr,
                       &run, seconds, outcome);

@@ -35,7 +35,14 @@ struct BatchRun {
   FitClaim *claim;           // the request's counter, or ownClaim (lanes), or null
   FitClaim ownClaim;         // the lanes' counter when the request has none
   LanePlan plan;             // the lanes': built once, read by every worker
+  double pollSeconds;        // between the calls of FitPollHere
 };
+
+// With threads == 1, where the loop runs on the calling thread: the stop
+// poll and the observer, as the parallel loop calls them between chunks;
+// false once the run is cancelled.  A loop that keeps the thread longer
+// than a chunk calls it about every run->pollSeconds.
+bool FitPollHere(BatchRun *run);
 
 // What a loop returns when a fit of it was stopped by a cancellation.
 const int32_t kCurveLoopStopped = 1;

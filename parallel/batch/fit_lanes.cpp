@@ -7,6 +7,7 @@
 // scratch and the spare room of the model curves.
 #include <math.h>
 
+#include <chrono>
 #include <limits>
 
 #include "kernel/simplex_machine.h"
@@ -80,6 +81,10 @@ int32_t FitCurvesInLanes(BatchRun *run, int64_t, int64_t, int32_t worker) {
   // NaN, uncomputed, and each machine ends at its next check, as
   // ConvFitOneWith's fits do.
   const bool here = r->threads == 1 && r->stop.stop != nullptr;
+  // On the calling thread the loop keeps it for the whole run: it gives the
+  // poll its turns itself.
+  const bool pollHere = r->threads == 1 && (r->stop.stop != nullptr || r->observer.progress != nullptr);
+  auto polled = std::chrono::steady_clock::now();
   int32_t heldStop = 0;
   SimplexSettings settings = run->settings;
   if (here) settings.stopRequest = &heldStop;
@@ -123,6 +128,13 @@ int32_t FitCurvesInLanes(BatchRun *run, int64_t, int64_t, int32_t worker) {
     ended = 0;
     if (busy == 0) break;
 
+    if (pollHere) {
+      auto now = std::chrono::steady_clock::now();
+      if (std::chrono::duration<double>(now - polled).count() >= run->pollSeconds) {
+        polled = now;
+        FitPollHere(run);
+      }
+    }
     if (here && heldStop == 0 &&
         (__atomic_load_n(&run->stop, __ATOMIC_RELAXED) != 0 || r->stop.stop(r->stop.context)))
       heldStop = 1;

@@ -4,7 +4,8 @@
 // 0, frames out of order, caps, a start per curve, an overflowing cost,
 // both convolutions, skipNonFinite, strided and scattered curves, a claim
 // counter), at 1 and several threads, on every lane path this machine has
-// at one lane and at the most; and cancelled lane batches.
+// at one lane and at the most; cancelled lane batches, and the observer's
+// turns on one thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -260,6 +261,42 @@ TEST_P(LanePaths, ACancellationStopsTheRunningLanes) {
       EXPECT_EQ(stopped, lanes);  // every lane was running
     }
   }
+}
+
+// On one thread the lanes keep the calling thread for the whole run: the
+// observer still gets its turns while they fit, with done rising.
+struct Progress {
+  int32_t calls = 0, finals = 0;
+  int64_t lastDone = 0;
+  bool rising = true;
+};
+void Observe(int64_t done, int64_t, bool final, void *context) {
+  Progress *p = static_cast<Progress *>(context);
+  ++p->calls;
+  if (final) ++p->finals;
+  if (done < p->lastDone) p->rising = false;
+  p->lastDone = done;
+}
+
+TEST_P(LanePaths, OnOneThreadTheObserverGetsItsTurns) {
+  const CurveSet s = Curves(24, false);
+  Layout layout;
+  FitRequest r = Request(s, kCases[0], &layout, 1);
+  r.path = FitPath{FitPathLanes, GetParam(), FitPathMaxLanes(GetParam())};
+  std::vector<double> best(static_cast<size_t>(s.curves) * 3);
+  r.results.x = best.data();
+  r.results.curveStride = 1;
+  r.results.coordinateStride = s.curves;
+  Progress progress;
+  r.observer = {Observe, &progress};
+  r.pollSeconds = 1e-9;  // every turn the loop can give
+  std::vector<double> workspace(static_cast<size_t>(FitBatchWorkspaceTotal(&r)));
+  ParallelOutcome outcome;
+  EXPECT_TRUE(FitBatch(&r, workspace.data(), &outcome));
+  EXPECT_GT(progress.calls - progress.finals, 2);
+  EXPECT_EQ(progress.finals, 1);
+  EXPECT_TRUE(progress.rising);
+  EXPECT_EQ(progress.lastDone, s.curves);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LanePaths, ::testing::Values(LanePlain, LaneSse2, LaneAvx2, LaneAvx512),
