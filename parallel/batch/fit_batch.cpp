@@ -282,7 +282,7 @@ bool FitBatch(const FitRequest *request, double workspace[], ParallelOutcome *ou
   run.ownClaim = FitClaim{0, 0, chunk};
   const bool lanes = run.path.kind == FitPathLanes;
   run.loop = lanes ? FitCurvesInLanes : FitCurvesOneByOne;
-  if (lanes) {
+  if (lanes && count > 0) {
     // What the lanes share, worked out once here for every worker; and a
     // counter, so that a lane takes the next curve as soon as it is free.
     LanePlanBuild(&request->model, &request->cost, workspace + threads * run.perThread, &run.plan);

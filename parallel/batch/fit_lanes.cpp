@@ -17,8 +17,6 @@ namespace curvetools {
 
 namespace {
 
-const int32_t kMostLanes = 64;  // FitPathMaxLanes's bound
-
 struct Lane {
   SimplexMachine machine;
   double *simplex;     // SimplexWorkspaceDoubles(n)
@@ -67,7 +65,7 @@ int32_t FitCurvesInLanes(BatchRun *run, int64_t, int64_t, int32_t worker) {
   const int32_t n = r->n, K = run->path.lanes;
   const ConvModel &model = r->model;
   double *block = run->workspace + worker * run->perThread;
-  Lane lanes[kMostLanes];
+  Lane lanes[FitLaneLimit];
   for (int32_t l = 0; l < K; ++l) {
     lanes[l].simplex = block + l * LaneDoubles(r);
     lanes[l].space = LayOutCurveSpace(r, lanes[l].simplex + SimplexWorkspaceDoubles(n));
@@ -90,9 +88,9 @@ int32_t FitCurvesInLanes(BatchRun *run, int64_t, int64_t, int32_t worker) {
   if (here) settings.stopRequest = &heldStop;
 
   Feed feed = {0, 0};
-  double *points[kMostLanes];
-  const double *measured[kMostLanes];
-  double costs[kMostLanes];
+  double *points[FitLaneLimit];
+  const double *measured[FitLaneLimit];
+  double costs[FitLaneLimit];
   int32_t busy = 0;
   int64_t ended = 0;  // fits ended on their own, not yet counted as done
   bool feeding = true, stopped = false;

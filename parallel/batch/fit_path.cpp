@@ -8,9 +8,6 @@ namespace curvetools {
 
 namespace {
 
-// Lane records live on the worker's stack: a bound on a path's lane count.
-const int32_t kLaneLimit = 64;
-
 struct NamedPath {
   const char *name;
   FitPathKind kind;
@@ -47,7 +44,7 @@ const char FitLanesVariable[] = "CURVETOOLS_LANES";
 
 int32_t FitPathMaxLanes(LanePath path) {
   int32_t most = LaneCountMax(path);
-  return most < kLaneLimit ? most : kLaneLimit;
+  return most < FitLaneLimit ? most : FitLaneLimit;
 }
 
 FitPath FitDefaultPath(void) {

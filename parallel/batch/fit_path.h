@@ -32,7 +32,11 @@ struct FitPath {
 extern const char FitSimdVariable[];   // "CURVETOOLS_SIMD"
 extern const char FitLanesVariable[];  // "CURVETOOLS_LANES"
 
-// The most lanes a batch runs on path (LaneCountMax, capped at 64).
+// The most lanes a batch runs on one worker, whatever the path: their
+// records live on the worker's stack.
+const int32_t FitLaneLimit = 64;
+
+// The most lanes a batch runs on path (LaneCountMax, capped at FitLaneLimit).
 int32_t FitPathMaxLanes(enum LanePath path);
 
 // The path when nothing names one: the widest lane path with vector units,
