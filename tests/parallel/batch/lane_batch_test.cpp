@@ -161,13 +161,16 @@ void ExpectSameValues(const std::vector<T> &a, const std::vector<T> &b, const ch
 }
 
 void ExpectSame(const Out &a, const Out &b) {
-  ExpectSameValues(a.x, b.x, "x");
-  ExpectSameValues(a.fval, b.fval, "fval");
-  ExpectSameValues(a.exit, b.exit, "exitflag");
-  ExpectSameValues(a.evaluations, b.evaluations, "evaluations");
-  ExpectSameValues(a.iterations, b.iterations, "iterations");
-  ExpectSameValues(a.curves, b.curves, "model curve");
-  ExpectSameValues(a.means, b.means, "frame means");
+  const struct {
+    const char *name;
+    std::vector<double> Out::*values;
+  } reals[] = {{"x", &Out::x}, {"fval", &Out::fval}, {"model curve", &Out::curves}, {"frame means", &Out::means}};
+  const struct {
+    const char *name;
+    std::vector<int32_t> Out::*values;
+  } counts[] = {{"exitflag", &Out::exit}, {"evaluations", &Out::evaluations}, {"iterations", &Out::iterations}};
+  for (const auto &r : reals) ExpectSameValues(a.*r.values, b.*r.values, r.name);
+  for (const auto &c : counts) ExpectSameValues(a.*c.values, b.*c.values, c.name);
 }
 
 const FitPath kScalar = {FitPathScalar, LanePlain, 1};
