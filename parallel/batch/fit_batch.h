@@ -4,7 +4,8 @@
 // with FitCheckRequest and fits it with FitBatch.  Curve k's results are,
 // bit for bit, ConvFitOneWith's for curve k alone with the same start,
 // settings and cost options, whatever the thread count, the strides, the
-// claim counter or the process that fits it.
+// claim counter, the path (one fit at a time or lanes) or the process that
+// fits it.
 //
 // The curves are read where they lie: curve k's frame f is at
 // values[base(k) + f * frameStride], base(k) = offsets[k] when offsets is
@@ -165,7 +166,8 @@ int64_t FitBatchWorkspaceTotal(const struct FitRequest *request);
 const char *FitBatchPathName(const struct FitRequest *request);
 int32_t FitBatchLanes(const struct FitRequest *request);
 
-// Curves per chunk of a batch without a claim counter: few enough that a
+// Curves per chunk of a batch without a claim counter (on the lanes: per
+// claim of the batch's own counter): few enough that a
 // chunk stays short however long the curves are (a cancelled run waits for
 // the chunks that are running), many enough that handing out chunks costs
 // nothing.
