@@ -26,14 +26,4 @@ void CopyVector(double destination[], const double source[], int32_t count) {
   for (int32_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
-void SimplexMinimize(const double start[], int32_t n, Objective objective, void *context,
-                     const SimplexSettings *settings, double workspace[],
-                     const SimplexObserver *observer, double best[], SimplexResult *result) {
-  double *trial = nullptr;
-  SimplexTable table = LayOutSimplexTable(workspace, n, &trial);
-  MakeStartingSimplex(start, n, objective, context, table, observer);
-  if (Tracing(observer)) TraceText(observer, "Minimizing the simplex.\n");
-  MinimizeSimplex(table, objective, context, n, settings, trial, observer, best, result);
-}
-
 }  // namespace curvetools

@@ -51,12 +51,19 @@ void StartConvRequest(const ConvModel &model, int32_t n, const ConvOptions &opti
   request->n = n;
   request->settings = options.settings;
   request->cost = options.cost;
+  // The path, read once here: the workspace and the batch follow it.
+  const FitRule path = FitPathFromVariables(&request->path);
+  if (path != FitRuleGood) {
+    char text[512];
+    snprintf(text, sizeof text, kConvBadPathVariable.message, FitPathVariable(path), FitRuleText(path));
+    FailCallWithText(nullptr, kConvBadPathVariable.identifier, text);
+  }
 }
 
 void CheckConvRequest(const FitRequest *request) {
+  char text[512];
   const FitRule rule = FitCheckRequest(request);
   if (rule != FitRuleGood) {
-    char text[512];
     snprintf(text, sizeof text, kConvBadRequest.message, FitRuleText(rule));
     FailCallWithText(PrintConvUsage, kConvBadRequest.identifier, text);
   }
@@ -86,7 +93,7 @@ void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]
 
   // No curves: no workspace and no blocks (a host may give none of size
   // 0), only the empty outputs.
-  double *workspace = any ? TakeArray<double>(threads * FitBatchWorkspaceDoubles(&request)) : nullptr;
+  double *workspace = any ? TakeArray<double>(FitBatchWorkspaceTotal(&request)) : nullptr;
   int32_t *exits = any ? TakeArray<int32_t>(curves) : nullptr;
   int32_t *evaluations = full && any ? TakeArray<int32_t>(curves) : nullptr;
   int32_t *iterations = full && any ? TakeArray<int32_t>(curves) : nullptr;

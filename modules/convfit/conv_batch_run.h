@@ -46,9 +46,11 @@ struct ConvBatchCall {
 
 void RunConvBatch(const ConvBatchCall *call, int outputCount, mxArray *outputs[]);
 
-// A request of convfit's model, parameters and options (fit_batch.h), the
-// curves, starts and results still to set; and the one check of it, which
-// ends the call with its rule's text when it fails.
+// A request of convfit's model, parameters and options (fit_batch.h) and
+// the environment's path (a bad CURVETOOLS_SIMD or CURVETOOLS_LANES ends
+// the call with badPathVariable), the curves, starts and results still to
+// set; and the one check of it, which ends the call with its rule's text
+// when it fails.
 void StartConvRequest(const ConvModel &model, int32_t n, const ConvOptions &options,
                       struct FitRequest *request);
 void CheckConvRequest(const struct FitRequest *request);

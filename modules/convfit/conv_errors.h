@@ -55,6 +55,9 @@ const ModuleError kConvStartRows = {
 const ModuleError kConvBadThreads = {
     CURVETOOLS_ID("badThreadsVariable"),
     "CURVETOOLS_THREADS must be a positive whole number (or unset)."};
+// CURVETOOLS_SIMD or CURVETOOLS_LANES (parallel/batch/fit_path.h): %s the
+// variable, %s the engine's wording of what it takes.
+const ModuleError kConvBadPathVariable = {CURVETOOLS_ID("badPathVariable"), "%s must be %s."};
 const ModuleError kConvOutOfMemory = {CURVETOOLS_ID("outOfMemory"), "Out of memory!"};
 const ModuleError kConvOutputCount = {CURVETOOLS_ID("wrongOutputCount"),
                                       "At most four outputs: [p, fval, exitflag, output]."};

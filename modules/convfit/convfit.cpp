@@ -84,17 +84,19 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
   StartConvRequest(model, n, options, &request);
   request.start = {start, 0, 1};
   request.curves = {model.measuredValues, 1, 1, 0, nullptr};
-  const int64_t fitDoubles = FitBatchWorkspaceDoubles(&request);
-  double *workspace = TakeWorkspace(fitDoubles + n);
+  request.stop = {InterruptPending, nullptr};
+  // The trace decides the path, and so the workspace.
+  const SimplexObserver observer = {PrintFitTrace, nullptr};
+  if (options.display == FitDisplayIter) request.trace = &observer;
+  const int64_t fitDoubles = FitBatchWorkspaceTotal(&request);
+  double *workspace =
+      TakeWorkspace(fitDoubles + n + ConvCostScratchDoubles(model.sampleCount, model.frameCount));
   double *best = workspace + fitDoubles;
   SimplexResult result;
   int32_t exit = 0;
   request.results = {best, 0, 1, &result.bestValue, &exit, nullptr, &result.evaluations,
                      &result.iterations, nullptr, nullptr};
   CheckConvRequest(&request);
-  request.stop = {InterruptPending, nullptr};
-  const SimplexObserver observer = {PrintFitTrace, nullptr};
-  if (options.display == FitDisplayIter) request.trace = &observer;
   ParallelOutcome outcome;
   FitBatch(&request, workspace, &outcome);
   result.exit = static_cast<SimplexExit>(exit);
@@ -103,9 +105,7 @@ void ConvfitEntry(int outputCount, mxArray *outputs[], int inputCount, const mxA
   ReturnFit(outputCount, outputs, best, n, result, options.settings, options.display, "the cost",
             kConvOutOfMemory);
   if (outputCount >= 4)
-    AddModelFields(outputs[3], inputs, model, options, best, workspace + SimplexWorkspaceDoubles(n));
-  // (The batch's worker block starts with the fit's workspace, whose cost
-  // scratch is free again once the fit is done.)
+    AddModelFields(outputs[3], inputs, model, options, best, best + n);
 }
 
 }  // namespace

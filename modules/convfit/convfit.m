@@ -35,7 +35,11 @@
 %   options apply to
 %   every curve.  The curves are fitted on all the cores the process may
 %   use; the option Threads, or else the environment variable
-%   CURVETOOLS_THREADS (a positive whole number), sets how many.  With a
+%   CURVETOOLS_THREADS (a positive whole number), sets how many.  Each
+%   thread fits several curves side by side in the processor's vector
+%   lanes, with the same bits as one at a time; CURVETOOLS_SIMD (scalar,
+%   plain, sse2, avx2, avx512) and CURVETOOLS_LANES (1 to the path's most)
+%   choose, for tests and speed comparisons (unset: the widest path).  With a
 %   Display other than 'off', a batch that runs longer than about two
 %   seconds shows one progress line (curves done, curves per second, time
 %   left); 'final' and 'iter' then print the summary, 'notify' only when a
@@ -170,6 +174,8 @@
 %     "Interrupted (Ctrl-C): no result."
 %     "CURVETOOLS_THREADS must be a positive whole number (or unset)."
 %       (a batch without the Threads option)
+%     "CURVETOOLS_SIMD must be ..." or "CURVETOOLS_LANES must be ...":
+%       a value that is no path, or one this processor lacks
 %
 %   Example:
 %     t = 0:59;                              % minutes, spacing 1

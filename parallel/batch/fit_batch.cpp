@@ -1,15 +1,17 @@
 // The batch fit: a ParallelFor over chunks of curves (or over claims from a
-// shared counter), each worker fitting its curves one after the other in
-// its own workspace through the request's curve loop.  The workspace of a
-// worker: the fit's, then the start and the best point, then room for a
-// model curve and its frame means that the caller does not keep, then a
-// gathered curve.
+// shared counter), each worker fitting its curves in its own workspace
+// through the request's curve loop: one fit at a time here, or in lockstep
+// lanes (fit_lanes.cpp).  The workspace of a worker on this loop: the
+// fit's, then the start, the best point and a gathered curve, then room for
+// a model curve and its frame means that the caller does not keep; after
+// the workers' blocks, the lanes' plan.
 #include "parallel/batch/fit_batch.h"
 
 #include <math.h>
 
 #include <limits>
 
+#include "parallel/batch/fit_batch_run.h"
 #include "parallel/thread_count.h"
 
 namespace curvetools {
@@ -20,27 +22,6 @@ namespace {
 const int32_t kMaxChunkCurves = 32;
 // ...and at most this many products of the convolution per evaluation.
 const int64_t kMaxChunkProducts = int64_t{1} << 22;
-// What a chunk returns when a fit of it was stopped by a cancellation.
-const int32_t kChunkStopped = 1;
-
-struct BatchRun;
-
-// The loop over curves [first, first + count) on one worker: the one place
-// a fit happens.  A lane-parallel loop (several curves per call) would be
-// another function of this type, chosen by ChooseCurveLoop.
-typedef int32_t (*CurveLoop)(BatchRun *run, int64_t first, int64_t count, int32_t worker);
-
-struct BatchRun {
-  const FitRequest *request;
-  double *workspace;
-  int64_t perThread;
-  SimplexSettings settings;  // the request's, stopped through stop
-  int32_t stop;              // set (atomically) once the stop poll has cancelled
-  bool cancelled;            // calling thread only
-  ConvFitPoll evaluationPoll;  // threads == 1: the stop poll before every evaluation
-  int64_t done;              // curves fitted by this call's workers (atomic)
-  CurveLoop loop;
-};
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -65,71 +46,60 @@ void WriteResults(const FitRequest *r, int64_t k, const double best[], const Sim
   if (out.iterations != nullptr) out.iterations[k] = result.iterations;
 }
 
+// The fit's workspace, the curve's space, then the spare model room.
+int64_t OneByOneDoubles(const FitRequest *r) {
+  const ConvModel &m = r->model;
+  return ConvFitWorkspaceDoubles(r->n, m.sampleCount, m.frameCount) + FitCurveDoubles(r) +
+         m.sampleCount + m.frameCount;
+}
+
 int32_t FitCurvesOneByOne(BatchRun *run, int64_t first, int64_t count, int32_t worker) {
   const FitRequest *r = run->request;
-  const int32_t n = r->n, m = r->model.measuredCount;
-  const int32_t samples = r->model.sampleCount, frames = r->model.frameCount;
+  const int32_t n = r->n;
   double *fitSpace = run->workspace + worker * run->perThread;
-  double *start = fitSpace + ConvFitWorkspaceDoubles(n, samples, frames);
-  double *best = start + n;
-  double *spare = best + n;
-  double *gathered = spare + samples + frames;
-  const FitCurveSource *source = &r->curves;
-  const double *weights = r->cost.weights;
-  const bool sharedStart = r->start.curveStride == 0 && r->start.coordinateStride == 1;
+  const FitCurveSpace space =
+      LayOutCurveSpace(r, fitSpace + ConvFitWorkspaceDoubles(n, r->model.sampleCount, r->model.frameCount));
+  double *spare = space.gathered + r->model.measuredCount;
   // On the calling thread alone, the stop poll and the trace reach every fit.
   const bool here = r->threads == 1;
   const ConvFitPoll *poll = here && r->stop.stop != nullptr ? &run->evaluationPoll : nullptr;
   const SimplexObserver *trace = here ? r->trace : nullptr;
   ConvModel model = r->model;
   for (int64_t k = first; k < first + count; ++k) {
-    const double *base = CurveBase(source, k);
     bool spoilt = false;
-    if (source->frameStride == 1) {
-      model.measuredValues = base;
-      if (r->skipNonFinite)
-        for (int32_t f = 0; f < m && !spoilt; ++f) spoilt = Spoils(base[f], weights, f);
-    } else {
-      // The one copy of a curve: its frames side by side for the cost.
-      for (int32_t f = 0; f < m; ++f) {
-        gathered[f] = base[f * source->frameStride];
-        if (r->skipNonFinite && Spoils(gathered[f], weights, f)) spoilt = true;
-      }
-      model.measuredValues = gathered;
-    }
+    model.measuredValues = FitCurveValues(r, k, &space, &spoilt);
     SimplexResult result;
     if (spoilt) {
-      // What the fit would give: no vertex of a NaN or Inf cost is finite.
-      for (int32_t j = 0; j < n; ++j) best[j] = kNaN;
-      result = SimplexResult{kNaN, 0, 0, SimplexExitNoValue};
+      FitNoValue(n, space.best, &result);
     } else {
-      const double *from = r->start.values;
-      if (!sharedStart) {
-        for (int32_t j = 0; j < n; ++j)
-          start[j] = r->start.values[k * r->start.curveStride + j * r->start.coordinateStride];
-        from = start;
-      }
-      ConvFitOneWith(&model, &r->cost, poll, trace, from, n, &run->settings, fitSpace, best,
-                     &result);
+      ConvFitOneWith(&model, &r->cost, poll, trace, FitCurveStart(r, k, &space), n, &run->settings,
+                     fitSpace, space.best, &result);
     }
-    WriteResults(r, k, best, result);
-    if (result.exit == SimplexExitStopped) return kChunkStopped;
-    if (r->results.modelCurves != nullptr || r->results.frameMeans != nullptr) {
-      // The fit's own scratch, free again once the fit is done; what the
-      // caller does not keep goes to the room after the best point.
-      double *scratch = fitSpace + SimplexWorkspaceDoubles(n);
-      double *curve = r->results.modelCurves != nullptr ? r->results.modelCurves + k * samples : spare;
-      double *means = r->results.frameMeans != nullptr ? r->results.frameMeans + k * frames
-                                                       : spare + samples;
-      ConvOptionsCost cost = {&model, scratch, &r->cost};
-      ConvModelCurves(best, &cost, curve, means);
-    }
+    // The fit's own scratch is free again once the fit is done.
+    FitWriteCurve(r, k, model.measuredValues, space.best, result, fitSpace + SimplexWorkspaceDoubles(n),
+                  spare);
+    if (result.exit == SimplexExitStopped) return kCurveLoopStopped;
   }
   __atomic_fetch_add(&run->done, count, __ATOMIC_RELAXED);
   return 0;
 }
 
-CurveLoop ChooseCurveLoop(const FitRequest *) { return FitCurvesOneByOne; }
+// The path that runs: a request with a trace runs one fit at a time, as the
+// trace is the single fit's.
+FitPath RunPath(const FitRequest *r) {
+  if (r->threads == 1 && r->trace != nullptr) return FitPath{FitPathScalar, LanePlain, 1};
+  return FitResolvePath(&r->path);
+}
+
+int64_t PerThread(const FitRequest *r, const FitPath &path) {
+  // Spaced so that the threads' blocks share no cache line.
+  return ParallelWorkerStride(path.kind == FitPathLanes ? FitLanesWorkerDoubles(r, &path)
+                                                        : OneByOneDoubles(r));
+}
+
+int64_t PlanDoubles(const FitRequest *r, const FitPath &path) {
+  return path.kind == FitPathLanes ? LanePlanDoubles(&r->model) : 0;
+}
 
 int32_t FitChunk(int32_t first, int32_t count, int32_t worker, void *context) {
   BatchRun *run = static_cast<BatchRun *>(context);
@@ -137,9 +107,11 @@ int32_t FitChunk(int32_t first, int32_t count, int32_t worker, void *context) {
 }
 
 // One turn of a claiming batch: the next claim of curves, if any is left.
+// The lanes claim again themselves as lanes free up, until none is left.
 int32_t FitClaimed(int32_t, int32_t turns, int32_t worker, void *context) {
   BatchRun *run = static_cast<BatchRun *>(context);
-  FitClaim *claim = run->request->claim;
+  if (run->path.kind == FitPathLanes) return run->loop(run, 0, -1, worker);
+  FitClaim *claim = run->claim;
   const int64_t total = run->request->curves.count;
   for (int32_t t = 0; t < turns; ++t) {
     int64_t first = FitClaimNext(claim, claim->claim);
@@ -171,6 +143,61 @@ bool PollAndObserve(int32_t, int32_t, void *context) {
 bool Nonnegative(double tolerance) { return FitCheckTolerance(tolerance) == FitRuleGood; }
 
 }  // namespace
+
+bool FitPollHere(BatchRun *run) { return PollAndObserve(0, 0, run); }
+
+int64_t FitCurveDoubles(const FitRequest *r) { return 2 * int64_t{r->n} + r->model.measuredCount; }
+
+FitCurveSpace LayOutCurveSpace(const FitRequest *r, double space[]) {
+  return FitCurveSpace{space, space + r->n, space + 2 * int64_t{r->n}};
+}
+
+const double *FitCurveValues(const FitRequest *r, int64_t k, const FitCurveSpace *space,
+                             bool *spoilt) {
+  const FitCurveSource *source = &r->curves;
+  const int32_t m = r->model.measuredCount;
+  const double *weights = r->cost.weights;
+  const double *base = CurveBase(source, k);
+  *spoilt = false;
+  if (source->frameStride == 1) {
+    if (r->skipNonFinite)
+      for (int32_t f = 0; f < m && !*spoilt; ++f) *spoilt = Spoils(base[f], weights, f);
+    return base;
+  }
+  // The one copy of a curve: its frames side by side for the cost.
+  for (int32_t f = 0; f < m; ++f) {
+    space->gathered[f] = base[f * source->frameStride];
+    if (r->skipNonFinite && Spoils(space->gathered[f], weights, f)) *spoilt = true;
+  }
+  return space->gathered;
+}
+
+const double *FitCurveStart(const FitRequest *r, int64_t k, const FitCurveSpace *space) {
+  const FitStartPoints &s = r->start;
+  if (s.curveStride == 0 && s.coordinateStride == 1) return s.values;
+  for (int32_t j = 0; j < r->n; ++j) space->start[j] = s.values[k * s.curveStride + j * s.coordinateStride];
+  return space->start;
+}
+
+void FitNoValue(int32_t n, double best[], SimplexResult *result) {
+  // What the fit would give: no vertex of a NaN or Inf cost is finite.
+  for (int32_t j = 0; j < n; ++j) best[j] = kNaN;
+  *result = SimplexResult{kNaN, 0, 0, SimplexExitNoValue};
+}
+
+void FitWriteCurve(const FitRequest *r, int64_t k, const double measured[], const double best[],
+                   const SimplexResult &result, double scratch[], double spare[]) {
+  WriteResults(r, k, best, result);
+  if (result.exit == SimplexExitStopped) return;
+  if (r->results.modelCurves == nullptr && r->results.frameMeans == nullptr) return;
+  const int32_t samples = r->model.sampleCount, frames = r->model.frameCount;
+  double *curve = r->results.modelCurves != nullptr ? r->results.modelCurves + k * samples : spare;
+  double *means = r->results.frameMeans != nullptr ? r->results.frameMeans + k * frames : spare + samples;
+  ConvModel model = r->model;
+  model.measuredValues = measured;
+  ConvOptionsCost cost = {&model, scratch, &r->cost};
+  ConvModelCurves(best, &cost, curve, means);
+}
 
 int64_t FitClaimNext(FitClaim *claim, int64_t count) {
   return __atomic_fetch_add(&claim->next, count, __ATOMIC_RELAXED);
@@ -213,17 +240,20 @@ FitRule FitCheckRequest(const FitRequest *r) {
   if (c.count > 0 && (c.values == nullptr || r->start.values == nullptr || r->results.x == nullptr))
     return FitRuleBadStrides;
   if (r->claim != nullptr && r->claim->claim < 1) return FitRuleBadStrides;
-  return FitRuleGood;
+  return FitCheckPath(&r->path);
 }
 
-int64_t FitBatchWorkspaceDoubles(const FitRequest *r) {
-  // The fit's, the start and the best point, room for the model curve and
-  // frame means that the caller does not keep, and a gathered curve;
-  // spaced so that the threads' blocks share no cache line.
-  const ConvModel &m = r->model;
-  return ParallelWorkerStride(ConvFitWorkspaceDoubles(r->n, m.sampleCount, m.frameCount) +
-                              2 * int64_t{r->n} + m.sampleCount + m.frameCount + m.measuredCount);
+int64_t FitBatchWorkspaceTotal(const FitRequest *r) {
+  const FitPath path = RunPath(r);
+  return r->threads * PerThread(r, path) + PlanDoubles(r, path);
 }
+
+const char *FitBatchPathName(const FitRequest *r) {
+  const FitPath path = RunPath(r);
+  return FitPathName(&path);
+}
+
+int32_t FitBatchLanes(const FitRequest *r) { return RunPath(r).lanes; }
 
 int32_t FitBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount) {
   int64_t chunk = ParallelChunkSize(curveCount, threads, 0);
@@ -235,38 +265,50 @@ int32_t FitBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount) 
 }
 
 bool FitBatch(const FitRequest *request, double workspace[], ParallelOutcome *outcome) {
+  const int32_t count = request->curves.count, threads = request->threads;
+  const int32_t chunk = FitBatchChunk(count, threads, request->model.sampleCount);
   BatchRun run;
   run.request = request;
   run.workspace = workspace;
-  run.perThread = FitBatchWorkspaceDoubles(request);
+  run.path = RunPath(request);
+  run.perThread = PerThread(request, run.path);
   run.settings = request->settings;
   run.stop = 0;
   run.cancelled = false;
   run.settings.stopRequest = &run.stop;
   run.evaluationPoll = ConvFitPoll{request->stop.stop, request->stop.context};
   run.done = 0;
-  run.loop = ChooseCurveLoop(request);
-  const int32_t count = request->curves.count, threads = request->threads;
+  run.claim = request->claim;
+  run.ownClaim = FitClaim{0, 0, chunk};
+  const bool lanes = run.path.kind == FitPathLanes;
+  run.loop = lanes ? FitCurvesInLanes : FitCurvesOneByOne;
+  if (lanes && count > 0) {
+    // What the lanes share, worked out once here for every worker; and a
+    // counter, so that a lane takes the next curve as soon as it is free.
+    LanePlanBuild(&request->model, &request->cost, workspace + threads * run.perThread, &run.plan);
+    if (run.claim == nullptr) run.claim = &run.ownClaim;
+  }
   const bool polled = request->stop.stop != nullptr || request->observer.progress != nullptr;
   const double seconds = request->pollSeconds > 0 ? request->pollSeconds : ParallelPollSeconds;
-  if (request->claim == nullptr) {
-    ParallelForPolled(count, threads, FitBatchChunk(count, threads, request->model.sampleCount),
-                      FitChunk, &run, polled ? PollAndObserve : nullptr, &run, seconds, outcome);
+  run.pollSeconds = seconds;
+  if (run.claim == nullptr) {
+    ParallelForPolled(count, threads, chunk, FitChunk, &run, polled ? PollAndObserve : nullptr,
+                      &run, seconds, outcome);
   } else {
     // As many turns as claims could ever be: the counter ends the loop early.
-    const int32_t claim = request->claim->claim;
+    const int32_t claim = run.claim->claim;
     const int32_t turns = static_cast<int32_t>((int64_t{count} + claim - 1) / claim);
     ParallelForPolled(turns, threads, 1, FitClaimed, &run, polled ? PollAndObserve : nullptr, &run,
                       seconds, outcome);
   }
   // A chunk whose fit was stopped did not fail: the run was cancelled, and
   // that chunk's curves do not count as done.
-  if (outcome->status == ParallelFailed && outcome->failedCode == kChunkStopped) {
+  if (outcome->status == ParallelFailed && outcome->failedCode == kCurveLoopStopped) {
     outcome->status = ParallelCancelled;
     outcome->failedFirst = outcome->failedCount = outcome->failedWorker = outcome->failedCode = 0;
   }
   // A claiming run's items are turns; its curves are what its workers fitted.
-  if (request->claim != nullptr) outcome->done = static_cast<int32_t>(DoneHere(&run));
+  if (run.claim != nullptr) outcome->done = static_cast<int32_t>(DoneHere(&run));
   if (request->observer.progress != nullptr)
     request->observer.progress(DoneHere(&run), count, true, request->observer.context);
   return outcome->status == ParallelDone;

@@ -4,7 +4,8 @@
 // with FitCheckRequest and fits it with FitBatch.  Curve k's results are,
 // bit for bit, ConvFitOneWith's for curve k alone with the same start,
 // settings and cost options, whatever the thread count, the strides, the
-// claim counter or the process that fits it.
+// claim counter, the path (one fit at a time or lanes) or the process that
+// fits it.
 //
 // The curves are read where they lie: curve k's frame f is at
 // values[base(k) + f * frameStride], base(k) = offsets[k] when offsets is
@@ -15,10 +16,16 @@
 // gathered once into its worker's workspace.
 //
 // Memory: every array is the caller's, borrowed for the call; the caller
-// also passes the workspace (threads * FitBatchWorkspaceDoubles doubles,
-// any content), so that a host module takes it from the host and a tool
-// from anywhere.  No curve allocates; nothing is allocated here but the
-// parallel loop's threads.
+// also passes the workspace (FitBatchWorkspaceTotal doubles, any content),
+// so that a host module takes it from the host and a tool from anywhere.
+// No curve allocates; nothing is allocated here but the parallel loop's
+// threads.
+//
+// Paths (fit_path.h): one fit at a time, or K fits in lockstep lanes per
+// worker, each lane taking the worker's next curve as soon as its fit
+// ends, the points of all lanes evaluated by one LaneCosts call, the lanes'
+// plan built once per call on the calling thread.  Every lane performs the
+// single fit's operations in their order: the same bits either way.
 //
 // Threads: FitBatch is called on the thread that owns the run; the fits run
 // on workers (with threads == 1 on the calling thread), the observer and
@@ -32,6 +39,7 @@
 
 #include "kernel/convolution/conv_fit.h"
 #include "kernel/convolution/conv_model.h"
+#include "parallel/batch/fit_path.h"
 #include "parallel/batch/fit_rules.h"
 #include "parallel/parallel_for.h"
 #include "kernel/simplex.h"
@@ -96,7 +104,8 @@ struct FitObserver {
 };
 
 // Asked on the calling thread (just before each progress call, and with
-// threads == 1 before every evaluation too): true cancels the run.  No
+// threads == 1 before every evaluation too, on the lanes before every call
+// that evaluates their points): true cancels the run.  No
 // further curve starts and the fits that are running stop at their next
 // iteration.
 struct FitStopPoll {
@@ -126,8 +135,11 @@ struct FitRequest {
   struct FitStopPoll stop;      // stop NULL: never cancelled
   double pollSeconds;           // 0: ParallelPollSeconds
   // The engine's trace of each step (simplex.h); used only when the batch
-  // runs on the calling thread (threads == 1).  NULL: none.
+  // runs on the calling thread (threads == 1), which then fits one curve at
+  // a time.  NULL: none.
   const struct SimplexObserver *trace;
+  // Zero-filled: the environment's (CURVETOOLS_SIMD, CURVETOOLS_LANES).
+  struct FitPath path;
 };
 
 // A request with the defaults: ConvFitDefaultSettings, the direct
@@ -140,25 +152,34 @@ int32_t FitResolveThreads(int32_t requested);
 
 // Every rule of the request in one place: the counts, n, the tolerances,
 // the caps, the thread count, the convolution (equally spaced times for
-// the recursive one), the weights and the strides.  FitRuleGood, or the
-// first broken rule; FitRuleText tells what it wants.
+// the recursive one), the weights, the strides and the path (last, so that
+// a front-end may test FitCheckPath first and name the variable).
+// FitRuleGood, or the first broken rule; FitRuleText tells what it wants.
 enum FitRule FitCheckRequest(const struct FitRequest *request);
 
-// Doubles of workspace one thread needs.
-int64_t FitBatchWorkspaceDoubles(const struct FitRequest *request);
+// Doubles of workspace the whole call needs: every thread's and the lanes'
+// plan.  Reads the environment for a zero-filled path.
+int64_t FitBatchWorkspaceTotal(const struct FitRequest *request);
 
-// Curves per chunk of a batch without a claim counter: few enough that a
+// The path a checked request runs, for a front-end to show: FitPathName's
+// text, and the lanes per worker (1 for one fit at a time).
+const char *FitBatchPathName(const struct FitRequest *request);
+int32_t FitBatchLanes(const struct FitRequest *request);
+
+// Curves per chunk of a batch without a claim counter (on the lanes: per
+// claim of the batch's own counter): few enough that a
 // chunk stays short however long the curves are (a cancelled run waits for
 // the chunks that are running), many enough that handing out chunks costs
 // nothing.
 int32_t FitBatchChunk(int32_t curveCount, int32_t threads, int32_t sampleCount);
 
-// Fits every curve of a checked request; workspace holds request->threads
-// * FitBatchWorkspaceDoubles doubles.  Returns outcome->status ==
+// Fits every curve of a checked request; workspace holds
+// FitBatchWorkspaceTotal doubles.  Returns outcome->status ==
 // ParallelDone.  After a cancellation (ParallelCancelled) the slots of
 // curves not started are left as they were, a fit cut short says
 // SimplexExitStopped, and outcome->done counts the curves of whole chunks
-// only.
+// only (on the lanes, which draw from a counter: the curves whose fits
+// ended).
 bool FitBatch(const struct FitRequest *request, double workspace[],
               struct ParallelOutcome *outcome);
 

@@ -60,6 +60,12 @@ const char *FitRuleText(FitRule rule) {
              "time, one frame length for each frame start and no more measured values than "
              "frames";
     case FitRuleBadStrides: return "a curve source and result layout within their arrays";
+    case FitRuleBadSimd:
+      return "'scalar', 'plain', 'sse2', 'avx2' or 'avx512', a path this processor has (unset: "
+             "the widest)";
+    case FitRuleBadLanes:
+      return "a whole number from 1 to the lane count of the path (unset: the largest; 1 for "
+             "'scalar')";
   }
   return "";
 }

@@ -28,6 +28,8 @@ enum FitRule : int32_t {
   FitRuleNotEquallySpaced = 7,  // the recursive convolution on uneven times
   FitRuleBadCounts = 8,         // the model's counts (ConvCheckCounts) or n
   FitRuleBadStrides = 9,        // a curve source or a result layout that cannot be
+  FitRuleBadSimd = 10,          // CURVETOOLS_SIMD: no path's name, or a path this processor lacks
+  FitRuleBadLanes = 11,         // CURVETOOLS_LANES: not a lane count of the path
 };
 
 // The most threads a batch may be asked for (parallel/thread_count.h's

@@ -91,6 +91,7 @@ function status = error_identifiers (modules_dir)
     "curvetools:convfit:measuredRowsNotFrames",   "convfit ([1 2 3], 1:3, 0:2, ones (2, 3), 0, 2)"
     "curvetools:convfit:startRowsNotCurves",      "convfit (ones (2, 3), 1:3, 0:2, ones (2, 3), [0 1], [2 1])"
     "curvetools:convfit:badThreadsVariable",      "with_threads_variable ('0', @() convfit ([1 2 3], 1:3, 0:2, ones (2, 3), [0 1], [2 1]))"
+    "curvetools:convfit:badPathVariable",         "with_variable ('CURVETOOLS_SIMD', 'fast', @() convfit ([1 2 3], 1:3, 0:2, ones (2, 1), [0 1], [2 1]))"
   };
   if (exist ("mincwrite") == 3)
     [minc_cases, folder, minc_files] = minc_cases_and_files ();
@@ -279,11 +280,16 @@ endfunction
 
 ## Runs f with CURVETOOLS_THREADS set to value, as it was afterwards.
 function with_threads_variable (value, f)
-  old = getenv ("CURVETOOLS_THREADS");
-  setenv ("CURVETOOLS_THREADS", value);
+  with_variable ("CURVETOOLS_THREADS", value, f);
+endfunction
+
+## Runs f with the environment variable name set to value, as it was afterwards.
+function with_variable (name, value, f)
+  old = getenv (name);
+  setenv (name, value);
   unwind_protect
     f ();
   unwind_protect_cleanup
-    setenv ("CURVETOOLS_THREADS", old);
+    setenv (name, old);
   end_unwind_protect
 endfunction

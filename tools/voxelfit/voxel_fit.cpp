@@ -47,9 +47,11 @@ bool FitVoxels(const FitProblem *problem, const CurveSource *source, int32_t thr
   request.claim = claim;
   request.observer = observer;
   request.pollSeconds = pollSeconds;
+  // The path, read once: the workspace and the batch follow it.
+  request.path = FitResolvePath(&request.path);
   std::vector<double> workspace;
   try {
-    workspace.resize((size_t)(FitBatchWorkspaceDoubles(&request) * threads));
+    workspace.resize((size_t)FitBatchWorkspaceTotal(&request));
   } catch (...) {
     return false;
   }

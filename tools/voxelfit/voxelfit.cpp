@@ -288,6 +288,10 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
     }
     return ExitUsage;
   }
+  if (!o.help && !o.version && !CheckVoxelfitVariables(message, sizeof message)) {
+    if (group->rank == 0) fprintf(stderr, "%s: %s\n", VoxelfitName, message);
+    return ExitUsage;
+  }
   if (o.help || o.version) {
     if (group->rank == 0 && o.help) PrintVoxelfitUsage(stdout);
     if (group->rank == 0 && o.version) printf("%s %s\n", VoxelfitName, CURVETOOLS_VERSION);
@@ -343,6 +347,11 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
             VoxelfitName, (long long)image.offsets.size(), (long long)image.voxels, read - begun,
             fitted - read, written - fitted, written - begun, (int)group->size,
             group->size == 1 ? "" : "es", (int)threads, threads == 1 ? "" : "s");
+    FitRequest request;
+    VoxelRequest(&fit, nullptr, nullptr, threads, &request);
+    const int32_t lanes = FitBatchLanes(&request);
+    fprintf(stderr, "%s: fit path %s, %d lane%s per thread\n", VoxelfitName, FitBatchPathName(&request),
+            (int)lanes, lanes == 1 ? "" : "s");
     if (group->size > 1) {
       fprintf(stderr, "%s: fitting time of each process:", VoxelfitName);
       for (double s : shares) fprintf(stderr, " %.3f s", s);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "kernel/convolution/conv_fit.h"
+#include "parallel/batch/fit_path.h"
 #include "parallel/batch/fit_rules.h"
 #include "kernel/simplex.h"
 
@@ -236,4 +237,12 @@ void PrintVoxelfitUsage(FILE *stream) {
         "  --threads N            threads per process, 1 to 1024 (default: all cores)\n"
         "  --minc1 --clobber --quiet --timing --help --version\n",
         stream);
+}
+
+bool CheckVoxelfitVariables(char message[], size_t size) {
+  FitPath path;
+  FitRule rule = FitPathFromVariables(&path);
+  if (rule == FitRuleGood) return true;
+  const char *variable = FitPathVariable(rule);
+  return Refuse(message, size, variable, rule, getenv(variable));
 }

@@ -52,6 +52,11 @@ extern const double VoxelfitDefaultStart[3];
 bool ParseVoxelfitOptions(int argc, char *argv[], VoxelfitOptions *options, char message[],
                           size_t size);
 
+// CURVETOOLS_SIMD and CURVETOOLS_LANES, the fit's path (fit_path.h): false
+// with "<variable>: must be <text>, not "<value>"" in message when one is
+// refused.
+bool CheckVoxelfitVariables(char message[], size_t size);
+
 // The usage text, for --help and after a bad command line.
 void PrintVoxelfitUsage(FILE *stream);
 

@@ -88,7 +88,7 @@ FitRequest BatchRequest(const CurveSet &s, const double *start, bool perCurve,
 }
 
 std::vector<double> Workspace(const FitRequest &r, double fill = 0.0) {
-  return std::vector<double>(static_cast<size_t>(r.threads * FitBatchWorkspaceDoubles(&r)), fill);
+  return std::vector<double>(static_cast<size_t>(FitBatchWorkspaceTotal(&r)), fill);
 }
 
 Fits Batch(const CurveSet &s, bool perCurve, const SimplexSettings &settings,
@@ -268,7 +268,7 @@ TEST(FitBatch, ACancellationStopsTheRunningFits) {
     else EXPECT_EQ(exit[k], 99) << "curve " << k << " was fitted after the cancellation";
   }
   EXPECT_GE(stopped, 1);
-  EXPECT_LE(stopped, threads);  // one running fit per worker
+  EXPECT_LE(stopped, threads * FitBatchLanes(&r));  // one running fit per worker's lane
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ Out FitAll(FitRequest r) {
   r.results.exitValue = o.exitValue.data();
   r.results.evaluations = o.evaluations.data();
   EXPECT_EQ(FitCheckRequest(&r), FitRuleGood);
-  std::vector<double> workspace(static_cast<size_t>(r.threads * FitBatchWorkspaceDoubles(&r)), 7.0);
+  std::vector<double> workspace(static_cast<size_t>(FitBatchWorkspaceTotal(&r)), 7.0);
   ParallelOutcome outcome;
   EXPECT_TRUE(FitBatch(&r, workspace.data(), &outcome));
   EXPECT_EQ(outcome.done, curves);
@@ -173,7 +173,7 @@ TEST(FitRequest, TwoBatchesClaimingFromOneCounterFitEveryCurveOnce) {
                shared.exitValue.data(), shared.evaluations.data(), nullptr, nullptr, nullptr};
   ASSERT_EQ(FitCheckRequest(&r), FitRuleGood);
   // Two takers at once, as an MPI rank 0's threads and its messages are.
-  std::vector<double> first(static_cast<size_t>(2 * FitBatchWorkspaceDoubles(&r)));
+  std::vector<double> first(static_cast<size_t>(FitBatchWorkspaceTotal(&r)));
   std::vector<double> second(first.size());
   ParallelOutcome a, b;
   std::thread other([&] { FitBatch(&r, second.data(), &b); });

@@ -5,11 +5,16 @@
 // Every route gives the same bits of x and fval and the same exitflags.
 // The table: a clean curve, noise, a NaN frame, a NaN frame of weight 0,
 // values whose cost overflows to Inf, a fit stopped at the cap; and,
-// through the library and convfit only, a start per curve.  And one table
-// of option values: the same verdict and wording from convfit and voxelfit.
+// through the library and convfit only, a start per curve.  On every lane
+// path the machine has (CURVETOOLS_SIMD, CURVETOOLS_LANES at 1 and at the
+// most), with both convolutions and the frames out of order too, a batch
+// gives the bits of each curve fitted alone on the scalar path.  And one
+// table of option values, and of those two variables: the same verdict and
+// wording from convfit and voxelfit.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -117,7 +122,7 @@ Results Library(const Table &t, bool weighted, bool perCurve, int32_t threads) {
   r.results.fval = all.data() + 3 * kCurves;
   r.results.exitValue = all.data() + 4 * kCurves;
   EXPECT_EQ(FitCheckRequest(&r), FitRuleGood);
-  std::vector<double> workspace((size_t)(threads * FitBatchWorkspaceDoubles(&r)));
+  std::vector<double> workspace((size_t)(FitBatchWorkspaceTotal(&r)));
   ParallelOutcome outcome;
   EXPECT_TRUE(FitBatch(&r, workspace.data(), &outcome));
   Results out;
@@ -194,8 +199,26 @@ void WriteHex(const std::string &path, const std::vector<double> &values) {
   for (double v : values) file << Hex(v) << "\n";
 }
 
+// How a route runs besides the table: the convolution, the variables set
+// for the program (NAME=value), and (octave-cli) each curve by itself.
+struct Route {
+  std::string convolution = "direct";
+  std::vector<std::string> environment;
+  bool oneByOne = false;
+};
+
+// The command with the route's variables set (through env).
+std::vector<std::string> WithEnvironment(const Route &route, const std::vector<std::string> &command) {
+  if (route.environment.empty()) return command;
+  std::vector<std::string> words = {"env"};
+  words.insert(words.end(), route.environment.begin(), route.environment.end());
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
 // convfit in octave-cli: the arrays go in and out as hexadecimal bits.
-Results Octave(const Folder &folder, const Table &t, bool weighted, bool perCurve, int32_t threads) {
+Results Octave(const Folder &folder, const Table &t, bool weighted, bool perCurve, int32_t threads,
+               const Route &route = Route()) {
   Results out;
   WriteHex(folder.Path("x0.hex"), perCurve ? t.perCurve : std::vector<double>{kStart[0], kStart[1], kStart[2]});
   WriteHex(folder.Path("input.hex"), t.input);
@@ -210,17 +233,25 @@ Results Octave(const Folder &folder, const Table &t, bool weighted, bool perCurv
          << "x0 = rd ('x0.hex');\n"
          << (perCurve ? "x0 = reshape (x0, " + std::to_string(kCurves) + ", 3);\n" : "x0 = x0';\n")
          << "y = reshape (rd ('values.hex'), " << t.frames << ", " << kCurves << ");\n"
-         << "o = struct ('Threads', " << threads << ");\n"
+         << "o = struct ('Threads', " << threads << ", 'Convolution', '" << route.convolution << "');\n"
          << (weighted ? "o.Weights = rd ('weights.hex')';\n" : "")
-         << "[p, fval, flag] = convfit (x0, rd ('input.hex')', rd ('times.hex')', y, rd ('starts.hex')', "
-            "rd ('lengths.hex')', o);\n"
-         << "c = cellstr (num2hex ([p(:); fval(:); flag(:)]));\n"
+         << "fit = @(x0, y) convfit (x0, rd ('input.hex')', rd ('times.hex')', y, rd ('starts.hex')', "
+            "rd ('lengths.hex')', o);\n";
+  if (route.oneByOne)
+    script << "p = zeros (columns (y), 3); fval = flag = zeros (columns (y), 1);\n"
+           << "for k = 1:columns (y)\n"
+           << "  [p(k, :), fval(k), flag(k)] = fit (x0(min (k, rows (x0)), :), y(:, k));\n"
+           << "end\n";
+  else
+    script << "[p, fval, flag] = fit (x0, y);\n";
+  script << "c = cellstr (num2hex ([p(:); fval(:); flag(:)]));\n"
          << "fid = fopen ('out.hex', 'w'); fprintf (fid, '%s\\n', c{:}); fclose (fid);\n";
   std::ofstream(folder.Path("run.m")) << script.str();
   programrun::Options options;
   options.folder = folder.path();
   Outcome run = programrun::RunProgram(
-      {OCTAVE_CLI, "--norc", "--no-history", "--quiet", "--no-window-system", "run.m"}, options);
+      WithEnvironment(route, {OCTAVE_CLI, "--norc", "--no-history", "--quiet", "--no-window-system", "run.m"}),
+      options);
   EXPECT_EQ(run.status, 0) << run.err << run.out;
   std::ifstream file(folder.Path("out.hex"));
   std::string line;
@@ -278,8 +309,8 @@ void WriteImage(const Folder &folder, const Table &t, bool timeFirst, const std:
 }
 
 Results Voxelfit(const Folder &folder, const std::string &image, bool weighted,
-                 const std::vector<std::string> &launch, int32_t threads) {
-  std::vector<std::string> words = launch;
+                 const std::vector<std::string> &launch, int32_t threads, const Route &route = Route()) {
+  std::vector<std::string> words = WithEnvironment(route, launch);
   for (const std::string &w :
        {std::string(VOXELFIT_PROGRAM), std::string("--quiet"), std::string("--clobber"), std::string("--start"),
         std::string("0.005,0.002,0.05"), std::string("--threads"), std::to_string(threads)})
@@ -288,6 +319,8 @@ Results Voxelfit(const Folder &folder, const std::string &image, bool weighted,
     words.push_back("--weights");
     words.push_back("weights.txt");
   }
+  words.push_back("--convolution");
+  words.push_back(route.convolution);
   for (const char *w : {image.c_str(), "input.txt", "fit"}) words.push_back(w);
   programrun::Options options;
   options.folder = folder.path();
@@ -341,6 +374,74 @@ TEST_P(EngineTable, VoxelfitGivesTheLibrarysBits) {
     for (int32_t threads : ThreadCounts())
       ExpectSame(ref, Voxelfit(folder, image, weighted, {}, threads),
                  "voxelfit on " + image + " at " + std::to_string(threads) + " threads");
+  }
+}
+
+// The table with its frames in a fixed shuffled order, each frame with its
+// start, length, values and weight.
+Table Shuffled(const Table &t) {
+  Table s = t;
+  for (int32_t f = 0; f < t.frames; ++f) {
+    int32_t from = (f * 7 + 3) % t.frames;
+    s.starts[(size_t)f] = t.starts[(size_t)from];
+    s.lengths[(size_t)f] = t.lengths[(size_t)from];
+    s.weights[(size_t)f] = t.weights[(size_t)from];
+    for (int32_t k = 0; k < kCurves; ++k)
+      s.values[(size_t)(f + k * t.frames)] = t.values[(size_t)(from + k * t.frames)];
+  }
+  return s;
+}
+
+// Every lane path this machine has, at one lane and at the most, as the
+// variables that choose it.
+std::vector<std::vector<std::string>> LanePathVariables() {
+  std::vector<std::vector<std::string>> runs;
+  for (LanePath path : {LanePlain, LaneSse2, LaneAvx2, LaneAvx512}) {
+    if (!LanePathAvailable(path)) continue;
+    for (int32_t lanes : {1, FitPathMaxLanes(path)})
+      runs.push_back({std::string("CURVETOOLS_SIMD=") + LanePathName(path), "CURVETOOLS_LANES=" + std::to_string(lanes)});
+  }
+  return runs;
+}
+
+// The table as one batch on each lane path gives, bit for bit, each curve
+// fitted alone on the scalar path (octave-cli), and voxelfit gives its
+// scalar run's bits: both convolutions, frames in order and (convfit) out
+// of it.
+TEST_P(EngineTable, EveryLanePathGivesTheScalarBits) {
+  const bool weighted = GetParam();
+  struct Variant {
+    const char *name;
+    bool shuffled, perCurve;
+    const char *convolution;
+  };
+  // voxelfit takes frames in order only.
+  const Variant variants[] = {{"direct", false, false, "direct"},
+                              {"recursive", false, false, "recursive"},
+                              {"direct, frames out of order, a start per curve", true, true, "direct"},
+                              {"recursive, frames out of order", true, false, "recursive"}};
+  const bool octave = !std::string(OCTAVE_CLI).empty();
+  for (const Variant &v : variants) {
+    SCOPED_TRACE(v.name);
+    const Table t = v.shuffled ? Shuffled(table) : table;
+    const bool voxelfit = !v.shuffled;
+    if (!voxelfit && !octave) continue;
+    if (voxelfit) WriteImage(folder, t, false, "paths.mnc");
+    Route scalar;
+    scalar.convolution = v.convolution;
+    scalar.environment = {"CURVETOOLS_SIMD=scalar"};
+    Route alone = scalar;
+    alone.oneByOne = true;
+    Results octaveAlone = octave ? Octave(folder, t, weighted, v.perCurve, 1, alone) : Results();
+    Results voxelScalar = voxelfit ? Voxelfit(folder, "paths.mnc", weighted, {}, 1, scalar) : Results();
+    if (octave && voxelfit) ExpectSame(octaveAlone, voxelScalar, "voxelfit against convfit, scalar");
+    for (const std::vector<std::string> &variables : LanePathVariables()) {
+      Route lanes = scalar;
+      lanes.environment = variables;
+      const std::string what = variables[0] + " " + variables[1];
+      if (octave) ExpectSame(octaveAlone, Octave(folder, t, weighted, v.perCurve, 2, lanes), "convfit, " + what);
+      if (voxelfit) ExpectSame(voxelScalar, Voxelfit(folder, "paths.mnc", weighted, {}, 2, lanes), "voxelfit, " + what);
+    }
   }
 }
 
@@ -427,6 +528,45 @@ TEST(OptionRules, ConvfitAndVoxelfitSayTheSame) {
     EXPECT_EQ(run.status, 2);
     std::string first = run.err.substr(0, run.err.find('\n'));
     EXPECT_EQ(first, "voxelfit: " + std::string(c.flag) + ": " + wording + ", not \"" + c.text + "\"");
+  }
+}
+
+// A value of CURVETOOLS_SIMD or CURVETOOLS_LANES that cannot be is refused
+// by convfit and voxelfit alike, in the engine's words.
+TEST(PathVariables, ConvfitAndVoxelfitRefuseABadValue) {
+  struct Case {
+    const char *variable, *value;
+    FitRule rule;
+  };
+  std::vector<Case> table = {{"CURVETOOLS_SIMD", "fast", FitRuleBadSimd},
+                             {"CURVETOOLS_SIMD", "AVX2", FitRuleBadSimd},
+                             {"CURVETOOLS_LANES", "0", FitRuleBadLanes},
+                             {"CURVETOOLS_LANES", "many", FitRuleBadLanes}};
+  for (LanePath path : {LaneSse2, LaneAvx2, LaneAvx512})
+    if (!LanePathAvailable(path)) table.push_back({"CURVETOOLS_SIMD", LanePathName(path), FitRuleBadSimd});
+  Folder folder;
+  Table t = MakeTable();
+  WriteImage(folder, t, false, "table.mnc");
+  const std::string wording = "must be ";
+  for (const Case &c : table) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    setenv(c.variable, c.value, 1);
+    ehost::CallResult call = moduletest::CallBuilt(
+        "convfit", moduletest::Args(ehost::Row({kStart[0], kStart[1], kStart[2]}), ehost::Row(t.input),
+                                    ehost::Row(t.times), ehost::Matrix((size_t)t.frames, kCurves, t.values),
+                                    ehost::Row(t.starts), ehost::Row(t.lengths)));
+    unsetenv(c.variable);
+    EXPECT_FALSE(call.ok);
+    EXPECT_EQ(call.errorId, "curvetools:convfit:badPathVariable");
+    EXPECT_EQ(call.error, std::string(c.variable) + " " + wording + FitRuleText(c.rule) + ".");
+    programrun::Options in;
+    in.folder = folder.path();
+    Outcome run = programrun::RunProgram({"env", std::string(c.variable) + "=" + c.value, VOXELFIT_PROGRAM,
+                                          "--quiet", "--clobber", "table.mnc", "input.txt", "fit"},
+                                         in);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "voxelfit: " + std::string(c.variable) + ": " + wording + FitRuleText(c.rule) +
+                           ", not \"" + c.value + "\"\n");
   }
 }
 
