@@ -1,0 +1,2 @@
+def convfit(): pass
+def voxelfit(): pass

@@ -1,0 +1,2 @@
+def areasum(): pass
+def spanmean(): pass

@@ -1,0 +1,1 @@
+class FitResult(dict): pass
