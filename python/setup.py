@@ -56,6 +56,7 @@ class EngineBuild(build_ext):
             "-DCURVETOOLS_OCTAVE=OFF", "-DCURVETOOLS_SANITIZE=OFF"])
         subprocess.check_call(["cmake", "--build", str(build), "-j", jobs, "--target",
                                *ENGINE_LIBRARIES])
+        self.parallel = int(jobs)
         cache = read_cache(build)
         archives = []
         for name in ENGINE_LIBRARIES:

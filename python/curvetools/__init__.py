@@ -19,7 +19,8 @@ from curvetools._errors import (CurvetoolsError, CurvetoolsFileExistsError,
                                 CurvetoolsTypeError, CurvetoolsValueError)
 from curvetools._curves import areasum, spanmean
 from curvetools._simplex import simplexfit
-from curvetools._convfit import convfit, voxelfit
+from curvetools._convfit import convfit
+from curvetools._voxelfit import voxelfit
 from curvetools._result import FitResult
 
 __all__ = [

@@ -45,7 +45,9 @@ struct FitSettings {
   double xatol, fatol;
 };
 
-// Fits every row of measured (curves x frames, any strides) from start
+// Fits every row of measured (curves x frames, any strides), or with
+// offsets the curves that start there (in doubles from measured's first
+// value, frames at measured's frame stride), from start
 // (1 x n shared, or curves x n).  Returns a dict of x (curves x n), fun,
 // status (the exitflag: 1, 0, -1), nfev, nit and, with model, model_curve
 // (curves x samples) and frame_means (curves x frames); or, when the
@@ -53,8 +55,11 @@ struct FitSettings {
 py::object FitCurves(const Strided &start, const Vector &input, const Vector &times,
                      const Strided &measured, const Vector &starts, const Vector &lengths,
                      py::object weights, bool recursive, const FitSettings &settings,
-                     int32_t threads, bool model, bool progress, bool trace) {
-  const int32_t curves = static_cast<int32_t>(measured.shape(0));
+                     int32_t threads, bool model, bool progress, bool trace, py::object offsets) {
+  py::array_t<int64_t, py::array::c_style | py::array::forcecast> offsetArray;
+  if (!offsets.is_none()) offsetArray = offsets.cast<decltype(offsetArray)>();
+  const int32_t curves = static_cast<int32_t>(offsets.is_none() ? measured.shape(0)
+                                                                : offsetArray.size());
   const int32_t n = static_cast<int32_t>(start.shape(1));
   FitRequest request;
   FitRequestDefaults(&request);
@@ -75,7 +80,8 @@ py::object FitCurves(const Strided &start, const Vector &input, const Vector &ti
   const bool shared = start.shape(0) == 1;
   request.start = {start.data(), shared ? 0 : Stride(start, 0, n), Stride(start, 1, 1)};
   request.curves = {measured.data(), curves, Stride(measured, 1, 1),
-                    Stride(measured, 0, measured.shape(1)), nullptr};
+                    Stride(measured, 0, measured.shape(1)),
+                    offsets.is_none() ? nullptr : offsetArray.data()};
   if (threads > curves) threads = curves;  // no more workspaces than curves
   request.threads = threads < 1 ? 1 : threads;
 
@@ -128,9 +134,19 @@ py::object FitCurves(const Strided &start, const Vector &input, const Vector &ti
 void BindConvfit(py::module_ &m) {
   py::class_<FitSettings>(m, "FitSettings")
       .def(py::init<int32_t, int32_t, double, double>(), py::arg("maxfev"), py::arg("maxiter"),
-           py::arg("xatol"), py::arg("fatol"));
+           py::arg("xatol"), py::arg("fatol"))
+      .def_readonly("maxfev", &FitSettings::evaluationCap)
+      .def_readonly("maxiter", &FitSettings::iterationCap)
+      .def_readonly("xatol", &FitSettings::xatol)
+      .def_readonly("fatol", &FitSettings::fatol);
   m.def("fit_curves", &FitCurves, py::arg("start"), py::arg("input"), py::arg("times"),
         py::arg("measured"), py::arg("starts"), py::arg("lengths"), py::arg("weights"),
         py::arg("recursive"), py::arg("settings"), py::arg("threads"), py::arg("model"),
-        py::arg("progress"), py::arg("trace"));
+        py::arg("progress"), py::arg("trace"), py::arg("offsets") = py::none());
+  m.def("conv_fit_defaults", [] {
+    SimplexSettings settings;
+    ConvFitDefaultSettings(&settings);
+    return FitSettings{settings.evaluationCap, settings.iterationCap,
+                       settings.coordinateTolerance, settings.valueTolerance};
+  });
 }
