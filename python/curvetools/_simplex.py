@@ -82,7 +82,7 @@ def simplexfit(fun, x0, args=(), *, xatol=None, fatol=None, maxfev=None, maxiter
                     "Argument 1 must be a function name or a function handle.")
     start = real_array(x0, MODULE, "startNotRealDouble", "Argument 2 must be a real double array.")
     matrix = start.reshape(1, -1) if start.ndim == 1 else start.reshape(1, 1) if start.ndim == 0 \
-        else start.reshape(start.shape[0], -1)
+        else start.reshape(start.shape[0], int(np.prod(start.shape[1:])))
     if matrix.size < max(matrix.shape):
         raise _fail(CurvetoolsValueError, "startHalfEmpty", "Argument 2 must be 0-by-0 when it is empty.")
     values = np.ascontiguousarray(matrix.ravel(order="F"))

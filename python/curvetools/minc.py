@@ -28,7 +28,7 @@ from curvetools._errors import (CurvetoolsFileExistsError, CurvetoolsFileNotFoun
                                 CurvetoolsMemoryError, CurvetoolsOSError, CurvetoolsTypeError,
                                 CurvetoolsValueError, failure, mark_interrupt)
 
-__all__ = ["MincInfo", "info", "read", "write", "to_nibabel"]
+__all__ = ["MincInfo", "info", "geometry", "read", "write", "to_nibabel"]
 
 # Values read at a time (32 MiB): libminc's buffers stay small and Ctrl-C
 # is seen between two slabs.
@@ -155,6 +155,76 @@ def _affine(dims):
     affine[:-1, :-1] = rotation * steps
     affine[:-1, -1] = rotation @ starts
     return affine
+
+
+def geometry(dimension_names, shape, starts=None, steps=None, direction_cosines=None,
+             frame_starts=None, frame_lengths=None, history=""):
+    """A MincInfo to write a new image with, made from its parts (array
+    order: slowest first), for ``write(..., like=geometry(...))``.
+
+    Parameters
+    ----------
+    dimension_names : sequence of str
+        1 to 8 distinct names ('time', 'zspace', 'yspace', 'xspace', ...).
+    shape : sequence of int
+        Each dimension's size, >= 1.
+    starts, steps : sequence of float, optional
+        Each dimension's start and step (default 0 and 1).
+    direction_cosines : array_like, optional
+        n x 3; a row of NaN for a dimension without cosines.
+    frame_starts, frame_lengths : array_like, optional
+        The time dimension's frames, in seconds (none by default).
+    history : str
+        The history to carry on.
+
+    Examples
+    --------
+    >>> g = curvetools.minc.geometry(["time", "zspace", "yspace", "xspace"], (5, 2, 3, 4))
+    """
+    bad = failure(CurvetoolsValueError, "mincwrite", "badInfo",
+                  "The geometry must hold dimension names (distinct), starts and steps (one "
+                  "number for each), and if given sizes, direction cosines (3 for each), frame "
+                  "starts and lengths (one for each frame) and a history (text).")
+    try:
+        names = [str(name) for name in dimension_names]
+        sizes = np.asarray(shape, dtype=float).reshape(-1)
+        n = len(names)
+        first = np.zeros(n) if starts is None else np.asarray(starts, dtype=float).reshape(-1)
+        step = np.ones(n) if steps is None else np.asarray(steps, dtype=float).reshape(-1)
+        cosines = (np.full((n, 3), np.nan) if direction_cosines is None
+                   else np.asarray(direction_cosines, dtype=float).reshape(n, 3))
+    except (TypeError, ValueError):
+        raise bad from None
+    if not 1 <= n <= _core.minc_max_dimensions or len(set(names)) != n or "" in names or \
+            sizes.size != n or first.size != n or step.size != n or \
+            not np.all(np.isfinite(first)) or not np.all(np.isfinite(step)) or \
+            not np.all((sizes >= 1) & (sizes == np.floor(sizes)) & (sizes < 2**31)) or \
+            not isinstance(history, str):
+        raise bad
+    dims = []
+    for d in range(n):
+        row = cosines[d]
+        if not np.isnan(row[0]) and not np.all(np.isfinite(row)):
+            raise bad
+        dims.append({"name": names[d], "size": int(sizes[d]), "start": float(first[d]),
+                     "step": float(step[d]),
+                     "cosines": None if np.isnan(row[0]) else [float(v) for v in row]})
+    frames = int(sizes[names.index("time")]) if "time" in names else None
+    times = []
+    for values in (frame_starts, frame_lengths):
+        if values is None or frames is None:
+            times.append(None)
+            continue
+        array = np.asarray(values, dtype=float).reshape(-1)
+        if array.size != frames:
+            raise bad
+        times.append(array)
+    header = {"format": 2, "dimensions": dims[::-1],
+              "time_index": n - 1 - names.index("time") if "time" in names else -1,
+              "frame_starts": times[0], "frame_lengths": times[1], "stored_type": 6,
+              "stored_signed": True, "valid_range": (0.0, 0.0), "slice_scaled": False,
+              "history": history, "global_attributes": {}, "attributes": {}}
+    return MincInfo("", header)
 
 
 def info(path):
@@ -326,7 +396,7 @@ def _geometry(like):
         name = os.fspath(like)
     except TypeError:
         raise _write_fail(CurvetoolsTypeError, "badTemplate",
-                          "'like' must be a file name or a MincInfo.") from None
+                          "'like' must be a file name or a MincInfo (info or geometry).") from None
     try:
         return MincInfo(name, _core.minc_header(name)), name
     except _core.MincFailure as failed:
@@ -388,8 +458,9 @@ def write(path, array, like, dtype="double", format="minc2", clobber=False):
             raise _write_fail(CurvetoolsValueError, "sizeMismatch", mismatch)
         dims = [d for d in dims if d["name"] != "time"]
         frame_starts = frame_lengths = None
-    history = _core.minc_append_history(meta.history, f"curvetools.minc.write {name} "
-                                                      f"(like {template})")
+    # The history line names the call as a shell would show it.
+    call = f"curvetools.minc.write {name}" + (f" (like {template})" if template else "")
+    history = _core.minc_append_history(meta.history, call)
     layout = {"dimensions": dims, "frame_starts": frame_starts, "frame_lengths": frame_lengths,
               "history": history, "format": _FORMATS[format.lower()],
               "stored_type": _core.minc_store_types[store], "clobber": bool(clobber)}
