@@ -22,8 +22,10 @@ def octave_dir():
 
 
 def run_octave(script, folder):
-    """Runs script (Octave code) with the modules on the path; its output."""
-    code = f"addpath('{octave_dir()}'); cd('{folder}');\n{script}"
+    """Runs script (Octave code, as a script file in folder) with the
+    modules on the path; its output."""
+    Path(folder, "python_cases.m").write_text(script + "\n")
+    code = f"addpath('{octave_dir()}'); cd('{folder}'); python_cases"
     done = subprocess.run(OCTAVE + ["--eval", code], capture_output=True, text=True, timeout=600)
     assert done.returncode == 0, done.stderr + done.stdout
     return done.stdout
