@@ -78,4 +78,6 @@ core = Pybind11Extension(
     extra_compile_args=["-ffp-contract=off", "-Wall", "-Wextra"],
 )
 
-setup(version=VERSION, ext_modules=[core], cmdclass={"build_ext": EngineBuild})
+setup(version=VERSION, packages=["curvetools"],
+      package_data={"curvetools": ["*.pyi", "py.typed"]},
+      ext_modules=[core], cmdclass={"build_ext": EngineBuild})

@@ -221,10 +221,15 @@ def convfit(p_start, input, t, measured, fstart, flengths, *, xatol=None, fatol=
 
     Examples
     --------
-    >>> t = np.arange(0, 60.0)
-    >>> inp = np.exp(-t / 10)
-    >>> r = curvetools.convfit([0.1, 0.05, 0.1], inp, t, measured, starts, lengths)
-    >>> r.x, r.status
+    >>> t = np.arange(60.0)                      # minutes
+    >>> inp = t * np.exp(-t / 8)
+    >>> starts, lengths = np.arange(0, 60, 5.0), np.full(12, 5.0)
+    >>> tissue = 0.2 * np.convolve(inp, np.exp(-0.1 * t))[:60] + 0.05 * inp
+    >>> measured = curvetools.spanmean(t, tissue, starts, lengths)
+    >>> r = curvetools.convfit([0.1, 0.05, 0.1], inp, t, measured, starts, lengths,
+    ...                        xatol=1e-9, fatol=1e-12, maxfev=5000)
+    >>> r.x.round(4), r.status
+    (array([0.2 , 0.1 , 0.05]), 1)
     """
     call = _read_data(p_start, input, t, measured, fstart, flengths, axis)
     _read_options(call, MODULE, xatol, fatol, maxfev, maxiter, weights, convolution, disp)

@@ -75,7 +75,7 @@ def simplexfit(fun, x0, args=(), *, xatol=None, fatol=None, maxfev=None, maxiter
     --------
     >>> r = curvetools.simplexfit(lambda p: (p[0] - 1) ** 2 + p[1] ** 2, [0, 0])
     >>> r.x.round(3)
-    array([ 1., -0.])
+    array([1., 0.])
     """
     if not callable(fun):
         raise _fail(CurvetoolsTypeError, "notFunction",

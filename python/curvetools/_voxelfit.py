@@ -50,9 +50,10 @@ def voxelfit(image, input, t, fstart, flengths, *, mask=None, start=DEFAULT_STAR
 
     Examples
     --------
-    >>> maps = curvetools.voxelfit(img, inp, t, starts, lengths, mask=brain)
-    >>> maps["p0"].shape == img.shape[1:]
-    True
+    >>> image = measured[:, None, None, None] * np.ones((1, 2, 3, 4))  # convfit's example
+    >>> maps = curvetools.voxelfit(image, inp, t, starts, lengths, start=[0.1, 0.05, 0.1])
+    >>> maps["p0"].shape
+    (2, 3, 4)
     """
     volume = real_array(image, MODULE, "imageNotReal", "The image must be a real array.")
     if volume.ndim != 4 or axis not in (0, 1, 2, 3, -1, -2, -3, -4):
