@@ -8,6 +8,8 @@ from curvetools._errors import CurvetoolsTypeError, failure
 def real_array(value, module, reason, message):
     """value as a float64 array; anything that is not real numbers (bool,
     complex, text, objects) is refused with curvetools:<module>:<reason>."""
+    if type(value) is np.ndarray and value.dtype == np.float64:
+        return value  # the usual case, first
     try:
         array = np.asarray(value)
     except (TypeError, ValueError):
@@ -37,7 +39,14 @@ def longer_side(matrix):
 
 def length(matrix):
     """A vector's length: its longer side, or 0 when it holds no values."""
-    return 0 if shorter_side(matrix) == 0 else longer_side(matrix)
+    shape = matrix.shape
+    return 0 if 0 in shape else max(shape)
+
+
+def vector_values(matrix):
+    """A vector's values in order (a row's or a column's: the same), 1-D;
+    the engine's binding makes them contiguous where they are not."""
+    return matrix.reshape(-1)
 
 
 def column_major(matrix):

@@ -5,7 +5,8 @@ import numpy as np
 
 from curvetools import _core
 from curvetools import _options
-from curvetools._arrays import as_matrix, column_major, length, real_array, shorter_side, strided
+from curvetools._arrays import (as_matrix, column_major, length, real_array, shorter_side, strided,
+                                vector_values)
 from curvetools._errors import (CurvetoolsRuntimeError, CurvetoolsValueError, failure,
                                 mark_interrupt)
 from curvetools._result import FitResult
@@ -27,6 +28,8 @@ COUNT_FAULTS = {
     _core.ConvCountFault.too_many_measured:
         ("tooManyMeasured", "Measured values must not outnumber the frames."),
 }
+NOT_DOUBLE = tuple((f"{reason}NotRealDouble", f"{name} must be a real double array.")
+                   for name, reason in INPUTS)
 NOT_FINITE = (
     ("startNotFinite", "Start point must hold finite values (no NaN or Inf)."),
     ("inputNotFinite", "Input samples must be finite (no NaN or Inf)."),
@@ -42,6 +45,10 @@ def _is_matrix(matrix):
     return shorter_side(matrix) > 1
 
 
+def _is_vector(matrix):
+    return shorter_side(matrix) <= 1
+
+
 class _Call:
     """One call's model, start point, curves and options, checked."""
 
@@ -52,10 +59,12 @@ def _read_data(p_start, input, t, measured, fstart, flengths, axis, module=MODUL
     def fail(reason, message):
         return _fail(reason, message, module)
 
-    arrays = [real_array(value, module, f"{reason}NotRealDouble", f"{name} must be a real double array.")
-              for value, (name, reason) in zip((p_start, input, t, measured, fstart, flengths),
-                                                INPUTS)]
+    arrays = [real_array(value, module, reason, message)
+              for value, (reason, message) in zip((p_start, input, t, measured, fstart, flengths),
+                                                  NOT_DOUBLE)]
     start, inp, times, meas, starts, lengths = arrays
+    if all(a.ndim == 1 for a in arrays):
+        return _read_vectors(call, arrays, fail)
     if meas.ndim == 2 and axis in (1, -1):
         meas = meas.T
     elif axis not in (0, -2) and meas.ndim == 2:
@@ -88,24 +97,47 @@ def _read_data(p_start, input, t, measured, fstart, flengths, axis, module=MODUL
     if per_curve:
         call.start = strided(start_m)
     else:
-        call.start = column_major(start_m)[:points].reshape(1, points)
-    call.times = column_major(times_m)[:samples]
-    call.input = column_major(inp_m)[:samples]
+        call.start = vector_values(start_m)[:points].reshape(1, points)
+    call.times = vector_values(times_m)[:samples]
+    call.input = vector_values(inp_m)[:samples]
     for values, (reason, message) in zip((call.start, call.input, call.times), NOT_FINITE):
-        if not np.all(np.isfinite(values)):
+        if not _core.all_finite(values):
             raise fail(reason, message)
-    call.starts = column_major(starts_m)
-    call.lengths = column_major(lengths_m)
+    call.starts = vector_values(starts_m) if _is_vector(starts_m) else column_major(starts_m)
+    call.lengths = vector_values(lengths_m) if _is_vector(lengths_m) else column_major(lengths_m)
     # curves x frames where the values lie (the frames x curves matrix's
     # transpose is a view); one curve as a contiguous row.
     call.measured = strided(meas_m.T) if batch else \
-        column_major(meas_m)[:call.frames].reshape(1, call.frames)
+        np.ascontiguousarray(vector_values(meas_m)[:call.frames]).reshape(1, call.frames)
     call.n = points
     return call
 
 
+def _read_vectors(call, arrays, fail):
+    """_read_data's rules where every input is 1-D: one curve, nothing to
+    reshape (the usual single call, kept short)."""
+    start, inp, times, meas, starts, lengths = arrays
+    fault = _core.conv_check_counts(start.size, inp.size, times.size, meas.size, starts.size,
+                                    lengths.size)
+    if fault != _core.ConvCountFault.good:
+        raise fail(*COUNT_FAULTS[fault])
+    samples = times.size
+    call.start, call.input, call.times = start.reshape(1, start.size), inp[:samples], times
+    for values, (reason, message) in zip((start, call.input, times), NOT_FINITE):
+        if not _core.all_finite(values):
+            raise fail(reason, message)
+    call.frames, call.curves, call.batch, call.n = meas.size, 1, False, start.size
+    call.starts, call.lengths = starts, lengths
+    call.measured = np.ascontiguousarray(meas).reshape(1, meas.size)
+    return call
+
+
+# The engine's own defaults (600 evaluations, tolerances 1, no iteration cap).
+DEFAULTS = _core.conv_fit_defaults()
+
+
 def _read_options(call, module, xatol, fatol, maxfev, maxiter, weights, convolution, disp):
-    defaults = _core.conv_fit_defaults()
+    defaults = DEFAULTS
     call.settings = _core.FitSettings(
         _options.count(module, "maxfev", maxfev, defaults.maxfev),
         _options.count(module, "maxiter", maxiter, defaults.maxiter),
@@ -126,8 +158,11 @@ def _read_options(call, module, xatol, fatol, maxfev, maxiter, weights, convolut
         call.weights = column_major(w)
         if not _core.check_weights(call.weights):
             raise _fail("badWeights", "Weights must be finite and non-negative.", module)
-    rule, call.recursive = (_core.check_convolution(convolution.lower())
-                            if isinstance(convolution, str) else (None, False))
+    if isinstance(convolution, str) and convolution == "direct":  # the default, first
+        rule, call.recursive = _core.FitRule.good, False
+    else:
+        rule, call.recursive = (_core.check_convolution(convolution.lower())
+                                if isinstance(convolution, str) else (None, False))
     if rule != _core.FitRule.good:
         raise _options.bad_option(module, "convolution",
                                   _core.fit_rule_text(_core.FitRule.bad_convolution))
@@ -149,7 +184,7 @@ def _run(call, module, threads, model, progress, offsets=None):
         raise failure(CurvetoolsRuntimeError, module, "badRequest",
                       f"The fit needs {_core.fit_rule_text(out)}.")
     # The exitflag as the host gives it: 1 converged, 0 a cap, -1 no value.
-    out["status"] = np.where(out["status"] == 1, 1, np.where(out["status"] == -1, -1, 0))
+    out["status"] = out["status"].astype(np.int64)
     return out
 
 

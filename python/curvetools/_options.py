@@ -22,6 +22,8 @@ def bad_option(module, name, wants):
 
 def real_number(module, name, value):
     """A real numeric scalar as a float (as the host's optimset reads one)."""
+    if type(value) in (int, float):
+        return float(value)  # the usual case, first
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         if not (isinstance(value, np.ndarray) and value.size == 1 and value.dtype.kind in "iuf"):
             raise bad_option(module, name, "a real number")

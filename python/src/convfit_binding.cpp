@@ -7,6 +7,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -86,15 +87,15 @@ py::object FitCurves(const Strided &start, const Vector &input, const Vector &ti
   request.threads = threads < 1 ? 1 : threads;
 
   py::array_t<double> x({curves, n});
-  py::array_t<double> fun(curves);
-  Counts status(curves), nfev(curves), nit(curves);
+  py::array_t<double> fun(curves), status(curves);
+  Counts exits(curves), nfev(curves), nit(curves);
   py::array_t<double> curveOut, meansOut;
   if (model) {
     curveOut = py::array_t<double>({curves, request.model.sampleCount});
     meansOut = py::array_t<double>({curves, request.model.frameCount});
   }
-  request.results = {x.mutable_data(), n, 1, fun.mutable_data(), status.mutable_data(), nullptr,
-                     nfev.mutable_data(), nit.mutable_data(),
+  request.results = {x.mutable_data(), n, 1, fun.mutable_data(), exits.mutable_data(),
+                     status.mutable_data(), nfev.mutable_data(), nit.mutable_data(),
                      model ? curveOut.mutable_data() : nullptr,
                      model ? meansOut.mutable_data() : nullptr};
   const FitRule rule = FitCheckRequest(&request);
@@ -143,6 +144,12 @@ void BindConvfit(py::module_ &m) {
         py::arg("measured"), py::arg("starts"), py::arg("lengths"), py::arg("weights"),
         py::arg("recursive"), py::arg("settings"), py::arg("threads"), py::arg("model"),
         py::arg("progress"), py::arg("trace"), py::arg("offsets") = py::none());
+  m.def("all_finite", [](const Vector &values) {
+    const double *data = values.data();
+    for (py::ssize_t i = 0; i < values.size(); ++i)
+      if (!std::isfinite(data[i])) return false;
+    return true;
+  });
   m.def("conv_fit_defaults", [] {
     SimplexSettings settings;
     ConvFitDefaultSettings(&settings);
