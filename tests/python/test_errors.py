@@ -177,24 +177,26 @@ CASES = [
                         like=f["geometry"])),
 ]
 
-# What Python does not reach, and why.
+# What Python does not reach, and why: a reason of every module, or one
+# module's.
 NOT_FROM_PYTHON = {
     "wrongArgumentCount": "Python's own TypeError for the call's form",
     "wrongOutputCount": "one result object, whatever is used of it",
     "outOfMemory": "NumPy's MemoryError, before the engine is called",
-    "interrupted": "KeyboardInterrupt with the identifier: test_interrupt.py",
+    "interrupted": "KeyboardInterrupt with the identifier: test_interrupt.py and below",
     "optionsNotStruct": "keyword options, checked by Python",
     "optionsNotRealDouble": "keyword options, checked by Python",
     "optionsNotVector": "keyword options, checked by Python",
     "unknownOption": "keyword options: Python's TypeError",
     "optionPairs": "keyword options, checked by Python",
-    "noTemplate": "like is a required argument",
-    "nameNotRow": "a callable, never a function name",
-    "functionFailed": "the function's own exception propagates as it is",
-    "badNaN": "NumPy's NaN cannot be shadowed",
-    "badRequest": "the request check after convfit's own (a guard)",
-    "readFailed": "libminc failing on a file that it opened",
-    "tooLarge": "a header claiming more than memory; NumPy refuses first",
+    "mincwrite:noTemplate": "like is a required argument",
+    "simplexfit:nameNotRow": "a callable, never a function name",
+    "simplexfit:functionFailed": "the function's own exception propagates as it is",
+    "spanmean:badNaN": "NumPy's NaN cannot be shadowed",
+    "convfit:badRequest": "the request check after convfit's own (a guard)",
+    "mincinfo:readFailed": "libminc failing on a file that it opened",
+    "mincread:readFailed": "libminc failing on a file that it opened",
+    "mincread:tooLarge": "a header claiming more than memory; NumPy refuses first",
 }
 # The messages the package words for Python: a keyword or an index from 0
 # where the host names an option or counts from 1, a MincInfo for a struct.
@@ -219,8 +221,13 @@ def test_error(reason, cls, call, files, module_tables):
 
 def test_every_identifier_has_a_case(module_tables):
     covered = {f"curvetools:{case[0]}" for case in CASES}
+    def elsewhere(identifier):
+        _, module, reason = identifier.split(":")
+        return reason in NOT_FROM_PYTHON or f"{module}:{reason}" in NOT_FROM_PYTHON
+
+    # curvetools_version's errors are all of its call's form: __version__.
     missing = [identifier for identifier in module_tables
-               if identifier not in covered and identifier.split(":")[2] not in NOT_FROM_PYTHON
+               if identifier not in covered and not elsewhere(identifier)
                and not identifier.startswith("curvetools:curvetools_version:")]
     assert missing == []
 
