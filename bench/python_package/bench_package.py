@@ -19,28 +19,13 @@ import curvetools
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "python"))
+sys.path.insert(0, os.path.join(here, "..", "batch"))
 sys.path.insert(0, here)
 from curves import frame_means  # noqa: E402
+from run_batch_python import DATA, load  # noqa: E402  (the voxel set, as the batch bench reads it)
 import small_call  # noqa: E402
 
-DATA = {}
 START = (0.3, 0.1, 0.05)  # the batch benchmark's start point
-
-
-def read(folder, name):
-    return np.fromfile(os.path.join(folder, name + ".bin"), dtype="<f8")
-
-
-def load(folder):
-    sizes = {}
-    with open(os.path.join(folder, "voxel_sizes.txt")) as f:
-        for line in f:
-            key, value = line.split()
-            sizes[key] = int(value)
-    DATA.update(t=read(folder, "voxel_t"), b=read(folder, "voxel_b"), fs=read(folder, "voxel_fs"),
-                fl=read(folder, "voxel_fl"),
-                y=read(folder, "voxel_y").reshape(sizes["voxels"], sizes["frames"]))
-    return sizes
 
 
 def fft_cost(p, t, b, measured, starts, lengths):
