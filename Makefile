@@ -13,8 +13,11 @@ OCTAVE := octave-cli --norc --no-history --quiet --no-window-system
 # examples, and the tests and benchmarks on top.
 BUILD_PACKAGES := cmake make g++ pkg-config googletest libgtest-dev octave liboctave-dev \
                   libminc-dev libnetcdf-dev libhdf5-dev libopenmpi-dev openmpi-bin
-DEMO_PACKAGES := gnuplot-nox fonts-freefont-otf netcdf-bin
-TEST_PACKAGES := $(DEMO_PACKAGES) hdf5-tools strace minc-tools nco python3 python3-numpy python3-scipy \
+# The Python package builds in a virtual environment from Debian's Python.
+PYTHON_PACKAGES := python3-dev python3-venv python3-pip python3-setuptools pybind11-dev \
+                   python3-pybind11 python3-numpy
+DEMO_PACKAGES := gnuplot-nox fonts-freefont-otf netcdf-bin $(PYTHON_PACKAGES) python3-matplotlib
+TEST_PACKAGES := $(DEMO_PACKAGES) python3-pytest python3-nibabel python3-h5py hdf5-tools strace minc-tools nco python3 python3-scipy \
                  man-db valgrind clang-14 libclang-rt-14-dev octave-parallel time util-linux mount
 
 .PHONY: all deps demo-deps test-deps build build-asan build-fuzz fuzz fuzz-smoke test memcheck robustness demo bench package clean
@@ -105,10 +108,17 @@ robustness: test-deps build
 	  bash tests/tools/propstamp/robustness/$$script.sh $(BUILD) || exit 1; \
 	done
 
-# Both worked examples: curves, then parameter maps of a MINC image.
+# The worked examples: curves, then parameter maps of a MINC image, then
+# the curves again from Python (the package built in a virtual environment
+# in the build folder, on the engine build the python_package test uses).
+PYTHON_DEMO := $(CURDIR)/$(BUILD)/python-demo
 demo: demo-deps build
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); curvetools_demo"
 	$(OCTAVE) --eval "addpath('$(CURDIR)/$(BUILD)/octave'); cd('$(CURDIR)/examples'); minc_maps_demo"
+	rm -rf $(PYTHON_DEMO) && /usr/bin/python3 -m venv --system-site-packages $(PYTHON_DEMO)
+	CURVETOOLS_ENGINE_BUILD=$(CURDIR)/$(BUILD)/tests/python/engine CURVETOOLS_BUILD_JOBS=$(JOBS) \
+	  $(PYTHON_DEMO)/bin/pip install --quiet --no-index --no-build-isolation ./python
+	$(PYTHON_DEMO)/bin/python examples/curvetools_demo.py $(CURDIR)/$(BUILD)/demo
 
 # Benchmarks against the tools users would pick instead; prints a table and
 # writes bench/results.md.  Python's OpenBLAS settings are lifted here only.
@@ -120,4 +130,4 @@ package: build
 	bash packaging/make-package.sh $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) python/build python/curvetools.egg-info

@@ -79,6 +79,8 @@ step "report"
 if [ -f "$here/batch/run.sh" ]; then
   step "batches (appended to the report)"
   bash "$here/batch/run.sh" "$build" "$work" $scale "$out"
+  step "Python package (appended to the report)"
+  bash "$here/python_package/run.sh" "$build" "$work" $scale "$out"
 fi
 
 # Its own section after the table (bench/octave/bench_mincread.m).
