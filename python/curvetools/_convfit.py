@@ -166,6 +166,9 @@ def _read_options(call, module, xatol, fatol, maxfev, maxiter, weights, convolut
     if rule != _core.FitRule.good:
         raise _options.bad_option(module, "convolution",
                                   _core.fit_rule_text(_core.FitRule.bad_convolution))
+    path = _core.check_path_variables()
+    if path is not None:
+        raise _fail("badPathVariable", f"{path[0]} must be {path[1]}.", module)
     if call.recursive and not _core.times_equally_spaced(call.times):
         raise _fail("notEquallySpaced",
                     "Sample times must be equally spaced (to 1e-9 relative) for Convolution 'recursive'.",

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kernel/convolution/conv_fit.h"
+#include "parallel/batch/fit_path.h"
 #include "parallel/batch/fit_rules.h"
 #include "parallel/parallel_status.h"
 #include "parallel/thread_count.h"
@@ -34,7 +35,9 @@ void BindRules(py::module_ &m) {
       .value("bad_weights", FitRuleBadWeights)
       .value("not_equally_spaced", FitRuleNotEquallySpaced)
       .value("bad_counts", FitRuleBadCounts)
-      .value("bad_strides", FitRuleBadStrides);
+      .value("bad_strides", FitRuleBadStrides)
+      .value("bad_simd", FitRuleBadSimd)
+      .value("bad_lanes", FitRuleBadLanes);
   py::enum_<ConvCountFault>(m, "ConvCountFault")
       .value("good", ConvCountsGood)
       .value("too_few_parameters", ConvTooFewParameters)
@@ -60,6 +63,14 @@ void BindRules(py::module_ &m) {
         [](const Vector &times) { return ConvTimesEquallySpaced(Count(times), times.data()); });
   m.def("check_weights",
         [](const Vector &weights) { return ConvCheckWeights(Count(weights), weights.data()); });
+  // CURVETOOLS_SIMD and CURVETOOLS_LANES as a batch reads them: None when
+  // both are good, else the variable that is not and what it must be.
+  m.def("check_path_variables", []() -> py::object {
+    FitPath path;
+    const FitRule rule = FitPathFromVariables(&path);
+    if (rule == FitRuleGood) return py::none();
+    return py::make_tuple(std::string(FitPathVariable(rule)), std::string(FitRuleText(rule)));
+  });
   // The thread count of a run: requested >= 1 as it is, else
   // CURVETOOLS_THREADS, else every usable core; None when the variable is
   // set but malformed (the caller's error).

@@ -25,17 +25,17 @@ def conv(**change):
     return lambda: ct.convfit(*args.values(), **options)
 
 
-def with_threads_variable(value, call):
+def with_variable(name, value, call):
     def run():
-        saved = os.environ.get("CURVETOOLS_THREADS")
-        os.environ["CURVETOOLS_THREADS"] = value
+        saved = os.environ.get(name)
+        os.environ[name] = value
         try:
             call()
         finally:
             if saved is None:
-                del os.environ["CURVETOOLS_THREADS"]
+                del os.environ[name]
             else:
-                os.environ["CURVETOOLS_THREADS"] = saved
+                os.environ[name] = saved
     return run
 
 
@@ -97,7 +97,7 @@ CASES = [
     ("spanmean:yRowsNotSamples", ValueE, lambda: ct.spanmean([0, 1, 2], np.ones((2, 3)), 0, 1)),
     ("spanmean:tooManyCurves", ValueE, lambda: ct.spanmean(np.zeros(0), np.zeros((0, 2**31)), 0, 1)),
     ("spanmean:badThreadsVariable", ValueE,
-     with_threads_variable("x", lambda: ct.spanmean([0, 1], np.ones((2, 2)), 0, 1))),
+     with_variable("CURVETOOLS_THREADS", "x", lambda: ct.spanmean([0, 1], np.ones((2, 2)), 0, 1))),
     # simplexfit
     ("simplexfit:notFunction", TypeE, lambda: ct.simplexfit(3, 1)),
     ("simplexfit:startNotRealDouble", TypeE, lambda: ct.simplexfit(lambda x: 0, "a")),
@@ -129,10 +129,12 @@ CASES = [
     ("convfit:startRowsNotCurves", ValueE,
      conv(p_start=np.ones((3, 3)), measured=np.ones((2, 2)), fstart=[0, 1], flengths=[1, 1])),
     ("convfit:badThreadsVariable", ValueE,
-     with_threads_variable("0", conv(measured=np.ones((2, 2)), fstart=[0, 1], flengths=[1, 1]))),
+     with_variable("CURVETOOLS_THREADS", "0", conv(measured=np.ones((2, 2)), fstart=[0, 1], flengths=[1, 1]))),
     ("convfit:badOption", ValueE, conv(xatol=-1)),
     ("convfit:weightsLength", ValueE, conv(weights=[1, 1])),
     ("convfit:badWeights", ValueE, conv(weights=[-1])),
+    ("convfit:badPathVariable", ValueE, with_variable("CURVETOOLS_SIMD", "fast", conv())),
+    ("convfit:badPathVariable", ValueE, with_variable("CURVETOOLS_LANES", "0", conv())),
     ("convfit:notEquallySpaced", ValueE, conv(t=[0, 1, 3], convolution="recursive")),
     # mincinfo
     ("mincinfo:fileName", TypeE, lambda: cm.info(3)),
