@@ -41,6 +41,13 @@ struct LanePlan {
   struct ConvModel model;  // measuredValues is not read
   struct ConvCostOptions options;
   const double *storage;  // what LanePlanBuild worked out
+  // What storage holds (lane_plan.h reads it): the frames that take part in
+  // the cost (measured, weight not 0), in measured order, and the frame
+  // ends and lookup segments they share.
+  int32_t frames, ends, segments;
+  // The sample times are not ascending finite values: every lane's frame
+  // means are taken by IntAllFrames.
+  bool meansByScalar;
 };
 
 // Doubles of storage a plan of this model needs.
