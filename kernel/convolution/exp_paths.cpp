@@ -3,8 +3,8 @@
 //   exp(x) = 2^(k/128) * exp(r) = 2^e * 2^(i/128) * (1 + q),
 // with k = 128 e + i, 2^(i/128) from a table of two doubles, and q = exp(r)-1
 // from its Taylor series up to r^5 (the first left-out term, r^6/720, is
-// below 2^-60 of the result).  The vector path does the same operations in
-// the same order on each element, and leaves every argument it cannot take
+// below 2^-60 of the result).  The vector paths do the same operations in
+// the same order on each element, and leave every argument it cannot take
 // whole (NaN, infinities, results near overflow or below the normal range)
 // to the scalar code.
 #include "kernel/convolution/exp_paths.h"
@@ -143,6 +143,67 @@ __attribute__((target("avx2"))) void Avx2Kernel(int32_t count, double a, const d
   for (; i < count; ++i) out[i] = FixedExp(a * times[i]);
 }
 
+// table[indices[0 .. 7]] by eight loads: on some processors a gather is
+// several times slower.
+__attribute__((target("avx512f"))) inline __m512d Avx512Pick(const double table[],
+                                                             const int64_t indices[8]) {
+  const __m128d a = _mm_loadh_pd(_mm_load_sd(table + indices[0]), table + indices[1]);
+  const __m128d b = _mm_loadh_pd(_mm_load_sd(table + indices[2]), table + indices[3]);
+  const __m128d c = _mm_loadh_pd(_mm_load_sd(table + indices[4]), table + indices[5]);
+  const __m128d d = _mm_loadh_pd(_mm_load_sd(table + indices[6]), table + indices[7]);
+  const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
+  const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(c), d, 1);
+  // The masked forms: the plain ones start from an undefined register,
+  // which this compiler warns about.
+  const __m512d wide = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), low, 0);
+  return _mm512_maskz_insertf64x4(0xFF, wide, high, 1);
+}
+
+__attribute__((target("avx512f"))) void Avx512Kernel(int32_t count, double a,
+                                                    const double times[], double out[]) {
+  const __m512d va = _mm512_set1_pd(a);
+  const __m512i signless = _mm512_set1_epi64(0x7fffffffffffffff);
+  const __m512d bound = _mm512_set1_pd(EasyBound);
+  const __m512d vInvLn2N = _mm512_set1_pd(InvLn2N), vShift = _mm512_set1_pd(Shift);
+  const __m512d vHigh = _mm512_set1_pd(NegLn2HighN), vLow = _mm512_set1_pd(NegLn2LowN);
+  const __m512d c2 = _mm512_set1_pd(C2), c3 = _mm512_set1_pd(C3);
+  const __m512d c4 = _mm512_set1_pd(C4), c5 = _mm512_set1_pd(C5);
+  const __m512i indexMask = _mm512_set1_epi64(ExpTableSize - 1);
+  const __m512i one = _mm512_set1_epi64(static_cast<long long>(OneBits));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m512d x = _mm512_mul_pd(va, _mm512_loadu_pd(times + i));
+    const __m512d magnitude = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), signless));
+    if (_mm512_cmp_pd_mask(magnitude, bound, _CMP_LE_OQ) != 0xFF) {
+      double lanes[8];
+      _mm512_storeu_pd(lanes, x);
+      for (int lane = 0; lane < 8; ++lane) out[i + lane] = FixedExp(lanes[lane]);
+      continue;
+    }
+    const __m512d z = _mm512_mul_pd(x, vInvLn2N);
+    __m512d kd = _mm512_add_pd(z, vShift);
+    const __m512i rounded = _mm512_castpd_si512(kd);
+    kd = _mm512_sub_pd(kd, vShift);
+    __m512d r = _mm512_add_pd(x, _mm512_mul_pd(kd, vHigh));
+    r = _mm512_add_pd(r, _mm512_mul_pd(kd, vLow));
+    const __m512d r2 = _mm512_mul_pd(r, r);
+    __m512d p = _mm512_add_pd(c4, _mm512_mul_pd(r, c5));
+    p = _mm512_add_pd(c3, _mm512_mul_pd(r, p));
+    p = _mm512_add_pd(c2, _mm512_mul_pd(r, p));
+    const __m512d q = _mm512_add_pd(r, _mm512_mul_pd(r2, p));
+    const __m512i index = _mm512_and_si512(rounded, indexMask);
+    alignas(64) int64_t indices[8];
+    _mm512_store_si512(indices, index);
+    const __m512d t = Avx512Pick(ExpTableHigh, indices);
+    const __m512d tLow = Avx512Pick(ExpTableLow, indices);
+    const __m512d y = _mm512_add_pd(t, _mm512_add_pd(_mm512_mul_pd(t, q), tLow));
+    const __m512i scale = _mm512_add_epi64(
+        _mm512_maskz_slli_epi64(0xFF, _mm512_sub_epi64(rounded, index), 45), one);
+    _mm512_storeu_pd(out + i, _mm512_mul_pd(y, _mm512_castsi512_pd(scale)));
+  }
+  for (; i < count; ++i) out[i] = FixedExp(a * times[i]);
+}
+
 #endif
 
 }  // namespace
@@ -162,6 +223,8 @@ bool ExpPathAvailable(enum ExpPath path) {
 #ifdef CURVETOOLS_X86
     case ExpAvx2:
       return __builtin_cpu_supports("avx2");
+    case ExpAvx512:
+      return __builtin_cpu_supports("avx512f");
 #endif
     default:
       return false;
@@ -169,12 +232,17 @@ bool ExpPathAvailable(enum ExpPath path) {
 }
 
 enum ExpPath ExpWidestPath(void) {
+  if (ExpPathAvailable(ExpAvx512)) return ExpAvx512;
   return ExpPathAvailable(ExpAvx2) ? ExpAvx2 : ExpPlain;
 }
 
 void ExpKernelOnPath(enum ExpPath path, int32_t count, double a, const double times[],
                      double out[]) {
 #ifdef CURVETOOLS_X86
+  if (path == ExpAvx512 && ExpPathAvailable(ExpAvx512)) {
+    Avx512Kernel(count, a, times, out);
+    return;
+  }
   if (path == ExpAvx2 && ExpPathAvailable(ExpAvx2)) {
     Avx2Kernel(count, a, times, out);
     return;

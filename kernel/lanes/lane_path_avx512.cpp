@@ -40,7 +40,7 @@ namespace curvetools {
 
 void LaneCostsAvx512(const LanePlan *plan, int32_t lanes, double *const points[],
                      const double *const measured[], double scratch[], double costs[]) {
-  LaneCostsOn<Avx512Lanes, 4>(plan, lanes, points, measured, scratch, costs, ExpAvx2);
+  LaneCostsOn<Avx512Lanes, 4>(plan, lanes, points, measured, scratch, costs, ExpAvx512);
 }
 
 }  // namespace curvetools

@@ -14,22 +14,10 @@ namespace curvetools {
 
 namespace {
 
-// Doubles of each record in storage.
-const int32_t kSegmentDoubles = 2, kEndDoubles = 3, kFrameDoubles = 10;
 // How many of the latest segments and ends a new one is compared with:
 // neighbouring frames share an end (one's stop, the next one's start), and
 // ends on one segment share its slope.
 const int32_t kShareWindow = 4;
-
-// Where the records start: the steps (sampleCount doubles), then up to two
-// segments and two ends per measured frame, then one record per frame.
-int64_t SegmentsAt(const ConvModel *model) { return model->sampleCount; }
-int64_t EndsAt(const ConvModel *model) {
-  return SegmentsAt(model) + int64_t{2} * kSegmentDoubles * model->measuredCount;
-}
-int64_t FramesAt(const ConvModel *model) {
-  return EndsAt(model) + int64_t{2} * kEndDoubles * model->measuredCount;
-}
 
 bool SameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
@@ -51,23 +39,23 @@ struct Builder {
 // added unless one of the latest ends is the same.
 int32_t AddEnd(Builder *b, int32_t k, double q) {
   const double *x = b->model->sampleTimes;
-  double *segments = b->storage + SegmentsAt(b->model);
-  double *ends = b->storage + EndsAt(b->model);
+  double *segments = b->storage + LanePlanSegmentsAt(b->model);
+  double *ends = b->storage + LanePlanEndsAt(b->model);
   LanePlan *plan = b->plan;
   int32_t segment = -1;
   for (int32_t s = plan->segments - 1; s >= 0 && s >= plan->segments - kShareWindow; --s)
-    if (segments[s * kSegmentDoubles] == k) segment = s;
+    if (segments[s * LaneSegmentDoubles] == k) segment = s;
   if (segment < 0) {
     segment = plan->segments++;
-    segments[segment * kSegmentDoubles] = k;
-    segments[segment * kSegmentDoubles + 1] = x[k] - x[k - 1];
+    segments[segment * LaneSegmentDoubles] = k;
+    segments[segment * LaneSegmentDoubles + 1] = x[k] - x[k - 1];
   }
   const double offset = q - x[k - 1];
   for (int32_t e = plan->ends - 1; e >= 0 && e >= plan->ends - kShareWindow; --e) {
-    const double *end = ends + e * kEndDoubles;
+    const double *end = ends + e * LaneEndDoubles;
     if (end[0] == segment && SameBits(end[2], offset)) return e;
   }
-  double *end = ends + plan->ends * kEndDoubles;
+  double *end = ends + plan->ends * LaneEndDoubles;
   end[0] = segment;
   end[1] = k - 1;
   end[2] = offset;
@@ -173,7 +161,7 @@ void StoreFrame(double record[], const LaneFrame &f) {
 }  // namespace
 
 int64_t LanePlanDoubles(const ConvModel *model) {
-  return FramesAt(model) + int64_t{kFrameDoubles} * model->measuredCount;
+  return LanePlanFramesAt(model) + int64_t{LaneFrameDoubles} * model->measuredCount;
 }
 
 void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, double storage[],
@@ -204,40 +192,8 @@ void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, doubl
                         FrameSamples(x, n, start, stop, &cursor, &stopIndex, &f.first, &f.last);
     if (weights != nullptr && !(weights[i] != 0)) continue;
     if (inside) FrameEnds(&b, start, stop, &f);
-    StoreFrame(storage + FramesAt(model) + int64_t{kFrameDoubles} * plan->frames++, f);
+    StoreFrame(storage + LanePlanFramesAt(model) + int64_t{LaneFrameDoubles} * plan->frames++, f);
   }
-}
-
-const double *LanePlanSteps(const LanePlan *plan) { return plan->storage; }
-
-void LanePlanSegment(const LanePlan *plan, int32_t index, LaneSegment *segment) {
-  const double *r = plan->storage + SegmentsAt(&plan->model) + int64_t{kSegmentDoubles} * index;
-  segment->right = static_cast<int32_t>(r[0]);
-  segment->step = r[1];
-}
-
-void LanePlanEnd(const LanePlan *plan, int32_t index, LaneEnd *end) {
-  const double *r = plan->storage + EndsAt(&plan->model) + int64_t{kEndDoubles} * index;
-  end->segment = static_cast<int32_t>(r[0]);
-  end->below = static_cast<int32_t>(r[1]);
-  end->offset = r[2];
-}
-
-void LanePlanFrame(const LanePlan *plan, int32_t index, LaneFrame *frame) {
-  const double *r = plan->storage + FramesAt(&plan->model) + int64_t{kFrameDoubles} * index;
-  frame->measured = static_cast<int32_t>(r[0]);
-  frame->weight = r[1];
-  const int32_t flags = static_cast<int32_t>(r[2]);
-  frame->kind = static_cast<LaneFrameKind>(flags & 3);
-  frame->hasLead = (flags & 4) != 0;
-  frame->hasTail = (flags & 8) != 0;
-  frame->first = static_cast<int32_t>(r[3]);
-  frame->last = static_cast<int32_t>(r[4]);
-  frame->startEnd = static_cast<int32_t>(r[5]);
-  frame->stopEnd = static_cast<int32_t>(r[6]);
-  frame->leadStep = r[7];
-  frame->tailStep = r[8];
-  frame->width = r[9];
 }
 
 }  // namespace curvetools

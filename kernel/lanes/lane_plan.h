@@ -54,12 +54,55 @@ struct LaneFrame {
   double width;
 };
 
-// x[k+1] - x[k] for k < sampleCount - 1.
-const double *LanePlanSteps(const struct LanePlan *plan);
+// Where the records start in storage: the steps (sampleCount doubles),
+// then up to two segments and two ends per measured frame, then one record
+// per frame that takes part.
+enum { LaneSegmentDoubles = 2, LaneEndDoubles = 3, LaneFrameDoubles = 10 };
 
-void LanePlanSegment(const struct LanePlan *plan, int32_t index, struct LaneSegment *segment);
-void LanePlanEnd(const struct LanePlan *plan, int32_t index, struct LaneEnd *end);
-void LanePlanFrame(const struct LanePlan *plan, int32_t index, struct LaneFrame *frame);
+inline int64_t LanePlanSegmentsAt(const struct ConvModel *model) { return model->sampleCount; }
+inline int64_t LanePlanEndsAt(const struct ConvModel *model) {
+  return LanePlanSegmentsAt(model) + int64_t{2} * LaneSegmentDoubles * model->measuredCount;
+}
+inline int64_t LanePlanFramesAt(const struct ConvModel *model) {
+  return LanePlanEndsAt(model) + int64_t{2} * LaneEndDoubles * model->measuredCount;
+}
+
+// x[k+1] - x[k] for k < sampleCount - 1.
+inline const double *LanePlanSteps(const struct LanePlan *plan) { return plan->storage; }
+
+// The readers, inline: an evaluation reads every frame's record.
+inline void LanePlanSegment(const struct LanePlan *plan, int32_t index,
+                            struct LaneSegment *segment) {
+  const double *r =
+      plan->storage + LanePlanSegmentsAt(&plan->model) + int64_t{LaneSegmentDoubles} * index;
+  segment->right = static_cast<int32_t>(r[0]);
+  segment->step = r[1];
+}
+
+inline void LanePlanEnd(const struct LanePlan *plan, int32_t index, struct LaneEnd *end) {
+  const double *r = plan->storage + LanePlanEndsAt(&plan->model) + int64_t{LaneEndDoubles} * index;
+  end->segment = static_cast<int32_t>(r[0]);
+  end->below = static_cast<int32_t>(r[1]);
+  end->offset = r[2];
+}
+
+inline void LanePlanFrame(const struct LanePlan *plan, int32_t index, struct LaneFrame *frame) {
+  const double *r =
+      plan->storage + LanePlanFramesAt(&plan->model) + int64_t{LaneFrameDoubles} * index;
+  frame->measured = static_cast<int32_t>(r[0]);
+  frame->weight = r[1];
+  const int32_t flags = static_cast<int32_t>(r[2]);
+  frame->kind = static_cast<enum LaneFrameKind>(flags & 3);
+  frame->hasLead = (flags & 4) != 0;
+  frame->hasTail = (flags & 8) != 0;
+  frame->first = static_cast<int32_t>(r[3]);
+  frame->last = static_cast<int32_t>(r[4]);
+  frame->startEnd = static_cast<int32_t>(r[5]);
+  frame->stopEnd = static_cast<int32_t>(r[6]);
+  frame->leadStep = r[7];
+  frame->tailStep = r[8];
+  frame->width = r[9];
+}
 
 }  // namespace curvetools
 

@@ -23,17 +23,22 @@ inline typename S::T MarkNonFinite(typename S::T mark, typename S::T v) {
 
 // curve = p2 * b + p0 * c, stored at sample i, and its mark.
 template <class S, int V>
-inline void StoreSample(const LaneWork &w, int32_t i, double bi, const typename S::T c[V],
+inline void StoreSample(double *row, double bi, const typename S::T p0[V],
+                        const typename S::T p2[V], const typename S::T c[V],
                         typename S::T mark[V]) {
   const typename S::T vb = S::Set1(bi);
-  double *row = w.curve + int64_t{i} * w.stride;
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
-    const typename S::T scaled = S::Mul(S::Load(w.p0 + v * S::W), c[v]);
-    const typename S::T sample = S::Add(S::Mul(S::Load(w.p2 + v * S::W), vb), scaled);
+    const typename S::T sample = S::Add(S::Mul(p2[v], vb), S::Mul(p0[v], c[v]));
     S::Store(row + v * S::W, sample);
     mark[v] = MarkNonFinite<S>(mark[v], sample);
   }
+}
+
+template <class S, int V>
+inline void LoadRow(const double *row, typename S::T out[V]) {
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) out[v] = S::Load(row + v * S::W);
 }
 
 template <class S, int V>
@@ -49,20 +54,23 @@ template <class S, int V>
 void RecursiveCurves(const LanePlan *plan, const LaneWork &w) {
   typedef typename S::T T;
   const ConvModel &model = plan->model;
-  const int32_t n = model.sampleCount;
+  const int32_t n = model.sampleCount, stride = w.stride;
   const double *b = model.inputSamples;
+  double *curve = w.curve;
   const T vh = S::Set1(model.sampleTimes[1] - model.sampleTimes[0]);
-  T first[V], ratio[V], s[V], out[V], mark[V];
+  T first[V], ratio[V], p0[V], p2[V], s[V], out[V], mark[V];
+  LoadRow<S, V>(w.first, first);
+  LoadRow<S, V>(w.ratio, ratio);
+  LoadRow<S, V>(w.p0, p0);
+  LoadRow<S, V>(w.p2, p2);
   const T b0 = S::Set1(b[0]);
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
-    first[v] = S::Load(w.first + v * S::W);
-    ratio[v] = S::Load(w.ratio + v * S::W);
     mark[v] = S::Zero();
     s[v] = S::Mul(first[v], b0);
     out[v] = S::Mul(s[v], vh);
   }
-  StoreSample<S, V>(w, 0, b[0], out, mark);
+  StoreSample<S, V>(curve, b[0], p0, p2, out, mark);
   for (int32_t i = 1; i < n; ++i) {
     const T bi = S::Set1(b[i]);
 #pragma GCC unroll 8
@@ -70,7 +78,7 @@ void RecursiveCurves(const LanePlan *plan, const LaneWork &w) {
       s[v] = S::Add(S::Mul(ratio[v], s[v]), S::Mul(first[v], bi));
       out[v] = S::Mul(s[v], vh);
     }
-    StoreSample<S, V>(w, i, b[i], out, mark);
+    StoreSample<S, V>(curve + int64_t{i} * stride, b[i], p0, p2, out, mark);
   }
   StoreMarks<S, V>(w, mark);
 }
@@ -107,8 +115,12 @@ inline void ConvolveBlock(const LaneWork &w, const double b[], typename S::T vh,
         acc[r][v] = S::Add(
             acc[r][v], S::Mul(S::Mul(bj, S::Load(w.kernel + int64_t{r - q} * stride + v * S::W)), vh));
   }
+  T p0[V], p2[V];
+  LoadRow<S, V>(w.p0, p0);
+  LoadRow<S, V>(w.p2, p2);
 #pragma GCC unroll 8
-  for (int r = 0; r < B; ++r) StoreSample<S, V>(w, m0 + r, b[m0 + r], acc[r], mark);
+  for (int r = 0; r < B; ++r)
+    StoreSample<S, V>(w.curve + int64_t{m0 + r} * stride, b[m0 + r], p0, p2, acc[r], mark);
 }
 
 // ExpKernel per lane (exp(-p1 * t[k]) through the exponential's vector
@@ -251,7 +263,7 @@ void LaneCostsWith(const LanePlan *plan, int32_t lanes, double *const points[],
                    const double *const measured[], double scratch[], double costs[],
                    ExpPath expPath) {
   LaneWork w;
-  LaneWorkBegin(plan, lanes, V * S::W, points, measured, scratch, &w);
+  LaneWorkBegin(plan, lanes, V * S::W, points, measured, expPath, scratch, &w);
   if (plan->frames > 0) {
     if (plan->options.convolution == ConvConvolutionRecursive)
       RecursiveCurves<S, V>(plan, w);

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "kernel/convolution/exp_paths.h"
 #include "kernel/lanes/lane_cost.h"
 
 namespace curvetools {
@@ -20,7 +21,7 @@ enum { LaneWidestVector = 8 };
 struct LaneWork {
   int32_t stride;  // lanes side by side, the active ones first
   // stride values each: p0, p2, -p1 (the direct kernel's factor), and for
-  // the recursive form exp(-p1 t[0]) and exp(-p1 h); lanes past the active
+  // the recursive form exp(-p1 t[0]) and, right after it, exp(-p1 h); lanes past the active
   // ones and null lanes hold the point 0, 0, 0.
   double *p0, *p2, *rate, *first, *ratio;
   // stride values: a NaN in a lane whose means IntAllFrames must take (any
@@ -40,10 +41,11 @@ struct LaneWork {
 int64_t LaneWorkDoubles(const struct ConvModel *model, int32_t lanes);
 
 // Cuts scratch for stride lanes, clamps each active point's p2 in place
-// and fills the parameters and measured values.
+// and fills the parameters (the exponentials on expPath) and the measured
+// values.
 void LaneWorkBegin(const struct LanePlan *plan, int32_t lanes, int32_t stride,
-                   double *const points[], const double *const measured[], double scratch[],
-                   struct LaneWork *work);
+                   double *const points[], const double *const measured[], enum ExpPath expPath,
+                   double scratch[], struct LaneWork *work);
 
 // The means of every active lane marked in work->fallback, by IntAllFrames
 // on that lane's curve.
