@@ -28,6 +28,14 @@ struct Avx2Lanes {
   static T Mul(T a, T b) { return _mm256_mul_pd(a, b); }
   static T Div(T a, T b) { return _mm256_div_pd(a, b); }
   static T ZeroNaN(T v) { return _mm256_andnot_pd(_mm256_cmp_pd(v, v, _CMP_UNORD_Q), v); }
+  static void Transpose(T v[4]) {
+    const T t0 = _mm256_unpacklo_pd(v[0], v[1]), t1 = _mm256_unpackhi_pd(v[0], v[1]);
+    const T t2 = _mm256_unpacklo_pd(v[2], v[3]), t3 = _mm256_unpackhi_pd(v[2], v[3]);
+    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+  }
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct PlainLanes {
   static T Mul(T a, T b) { return a * b; }
   static T Div(T a, T b) { return a / b; }
   static T ZeroNaN(T v) { return v != v ? 0.0 : v; }
+  static void Transpose(T[1]) {}
 };
 
 }  // namespace

@@ -28,6 +28,11 @@ struct Sse2Lanes {
   static T Mul(T a, T b) { return _mm_mul_pd(a, b); }
   static T Div(T a, T b) { return _mm_div_pd(a, b); }
   static T ZeroNaN(T v) { return _mm_andnot_pd(_mm_cmpunord_pd(v, v), v); }
+  static void Transpose(T v[2]) {
+    const T low = _mm_unpacklo_pd(v[0], v[1]);
+    v[1] = _mm_unpackhi_pd(v[0], v[1]);
+    v[0] = low;
+  }
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // so that every path gets its own copy: everything here sits in an unnamed
 // namespace, and the headers it needs are included by that file before the
 // pragma.  S provides T (W doubles), Load, Store, Set1, Zero, Add, Sub,
-// Mul, Div and ZeroNaN (a NaN lane becomes +0.0).
+// Mul, Div, ZeroNaN (a NaN lane becomes +0.0) and Transpose (W vectors in
+// place: lane c of vector r becomes lane r of vector c).
 //
 // V vectors of lanes lie side by side (stride V * W); every lane performs,
 // operation for operation, the scalar cost's sequence (conv_model_cost.cpp,
@@ -235,6 +236,33 @@ void PlannedMeans(const LanePlan *plan, const LaneWork &w) {
   }
 }
 
+// Every lane's measured values side by side, W lanes by W values at a
+// time through S::Transpose (moves only); 0 for a lane without values.
+// Those of weight 0 are copied too, never used.
+template <class S, int V>
+void MeasuredRows(const LanePlan *plan, int32_t lanes, double *const points[],
+                  const double *const measured[], const LaneWork &w) {
+  typedef typename S::T T;
+  const int32_t count = plan->model.measuredCount, stride = w.stride;
+  for (int32_t g = 0; g < V * S::W; g += S::W) {
+    const double *values[S::W];
+    for (int r = 0; r < S::W; ++r) {
+      const int32_t l = g + r;
+      values[r] = l < lanes && points[l] != nullptr ? measured[l] : nullptr;
+    }
+    int32_t m0 = 0;
+    for (; m0 + S::W <= count; m0 += S::W) {
+      T block[S::W];
+      for (int r = 0; r < S::W; ++r) block[r] = values[r] != nullptr ? S::Load(values[r] + m0) : S::Zero();
+      S::Transpose(block);
+      for (int c = 0; c < S::W; ++c) S::Store(w.measured + int64_t{m0 + c} * stride + g, block[c]);
+    }
+    for (; m0 < count; ++m0)
+      for (int r = 0; r < S::W; ++r)
+        w.measured[int64_t{m0} * stride + g + r] = values[r] != nullptr ? values[r][m0] : 0.0;
+  }
+}
+
 // sum = 0, then sum + w * (d * d) over the frames in measured order.
 template <class S, int V>
 void CostSums(const LanePlan *plan, const LaneWork &w) {
@@ -247,7 +275,7 @@ void CostSums(const LanePlan *plan, const LaneWork &w) {
     LaneFrame f;
     LanePlanFrame(plan, u, &f);
     const T weight = S::Set1(f.weight);
-    const double *mean = w.means + int64_t{u} * stride, *measured = w.measured + int64_t{u} * stride;
+    const double *mean = w.means + int64_t{u} * stride, *measured = w.measured + int64_t{f.measured} * stride;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const T d = S::Sub(S::Load(mean + v * S::W), S::Load(measured + v * S::W));
@@ -263,7 +291,8 @@ void LaneCostsWith(const LanePlan *plan, int32_t lanes, double *const points[],
                    const double *const measured[], double scratch[], double costs[],
                    ExpPath expPath) {
   LaneWork w;
-  LaneWorkBegin(plan, lanes, V * S::W, points, measured, expPath, scratch, &w);
+  LaneWorkBegin(plan, lanes, V * S::W, points, expPath, scratch, &w);
+  MeasuredRows<S, V>(plan, lanes, points, measured, w);
   if (plan->frames > 0) {
     if (plan->options.convolution == ConvConvolutionRecursive)
       RecursiveCurves<S, V>(plan, w);

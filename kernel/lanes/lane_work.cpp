@@ -36,8 +36,7 @@ int64_t LaneWorkDoubles(const ConvModel *model, int32_t lanes) {
 }
 
 void LaneWorkBegin(const LanePlan *plan, int32_t lanes, int32_t stride, double *const points[],
-                   const double *const measured[], ExpPath expPath, double scratch[],
-                   LaneWork *work) {
+                   ExpPath expPath, double scratch[], LaneWork *work) {
   const ConvModel &model = plan->model;
   const int64_t n = model.sampleCount, frames = model.measuredCount;
   const uintptr_t misalign = reinterpret_cast<uintptr_t>(scratch) % (kAlignDoubles * sizeof(double));
@@ -90,15 +89,6 @@ void LaneWorkBegin(const LanePlan *plan, int32_t lanes, int32_t stride, double *
   // exp(-p1 t[0]) and exp(-p1 h) of every lane in one call (ratio follows
   // first): FixedExp(1 * a) is FixedExp(a).
   if (recursive) ExpKernelOnPath(expPath, 2 * stride, 1.0, work->first, work->first);
-  for (int32_t l = 0; l < stride; ++l) {
-    const double *values = Active(l, lanes, points) ? measured[l] : nullptr;
-    double *column = work->measured + l;
-    for (int32_t u = 0; u < plan->frames; ++u) {
-      LaneFrame frame;
-      LanePlanFrame(plan, u, &frame);
-      column[int64_t{u} * stride] = values != nullptr ? values[frame.measured] : 0.0;
-    }
-  }
 }
 
 void LaneWorkFallback(const LanePlan *plan, int32_t lanes, double *const points[],

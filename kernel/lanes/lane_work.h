@@ -32,7 +32,7 @@ struct LaneWork {
   double *kernel;   // sampleCount x stride, the direct form's
   double *slopes;   // plan segments x stride
   double *ends;     // plan ends x stride
-  double *measured; // plan frames x stride, 0 for lanes without values
+  double *measured; // measuredCount x stride, 0 for lanes without values
   double *means;    // plan frames x stride, a missing or NaN mean as 0
   double *laneCurve, *laneMeans;  // one lane's, for IntAllFrames
 };
@@ -41,11 +41,11 @@ struct LaneWork {
 int64_t LaneWorkDoubles(const struct ConvModel *model, int32_t lanes);
 
 // Cuts scratch for stride lanes, clamps each active point's p2 in place
-// and fills the parameters (the exponentials on expPath) and the measured
-// values.
+// and fills the parameters (the exponentials on expPath); the measured
+// values are the vector steps' to lay out.
 void LaneWorkBegin(const struct LanePlan *plan, int32_t lanes, int32_t stride,
-                   double *const points[], const double *const measured[], enum ExpPath expPath,
-                   double scratch[], struct LaneWork *work);
+                   double *const points[], enum ExpPath expPath, double scratch[],
+                   struct LaneWork *work);
 
 // The means of every active lane marked in work->fallback, by IntAllFrames
 // on that lane's curve.
