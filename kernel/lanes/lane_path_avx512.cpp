@@ -39,8 +39,8 @@ struct Avx512Lanes {
       t[i + 1] = _mm512_maskz_unpackhi_pd(0xFF, v[i], v[i + 1]);
     }
     for (int i = 0; i < 8; i += 4) {
-      u[i] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0x88);      // columns 0, 4
-      u[i + 1] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0xDD);  // 2, 6
+      u[i] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0x88);          // columns 0, 4
+      u[i + 1] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0xDD);      // 2, 6
       u[i + 2] = _mm512_maskz_shuffle_f64x2(0xFF, t[i + 1], t[i + 3], 0x88);  // 1, 5
       u[i + 3] = _mm512_maskz_shuffle_f64x2(0xFF, t[i + 1], t[i + 3], 0xDD);  // 3, 7
     }

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "kernel/lookup.h"
@@ -68,41 +69,27 @@ int32_t LookupSegment(const double x[], int32_t n, double q, int32_t hint) {
   return hint;
 }
 
-// PlanSamples of frames.cpp on ascending times: the inner samples of the
-// frame and the moved cursor.  Returns false for a frame outside the curve.
-bool FrameSamples(const double x[], int32_t n, double start, double stop, int32_t *cursor,
-                  int32_t *stopIndex, int32_t *firstOut, int32_t *lastOut) {
+// PlanSamples of frames.cpp on ascending finite times: the inner samples
+// of a frame inside the curve.  There its cursor only speeds up the
+// scans: a finite start's first inner sample is the first after it, and
+// the last one the last before the stop; a NaN start makes the stop a NaN
+// too, hence a frame without inner samples or ends, whatever its samples.
+// Returns false for a frame outside the curve.
+bool FrameSamples(const double x[], int32_t n, double start, double stop, int32_t *first,
+                  int32_t *last) {
   if (stop <= x[0] || start >= x[n - 1]) return false;  // a NaN bound passes
-  int32_t first = *cursor;
-  if (first > 0 && start < x[first - 1]) {
-    int32_t below = -1, above = first - 1;
-    while (above - below > 1) {
-      int32_t middle = below + (above - below) / 2;
-      if (start < x[middle])
-        above = middle;
-      else
-        below = middle;
-    }
-    first = above;
+  if (isnan(start)) {
+    *first = 0;
+    *last = -1;
+    return true;
   }
-  const int32_t previous = *stopIndex;
-  if (previous > first && previous < n && start >= x[previous - 1]) first = previous;
-  const int32_t base = first;
-  while (start >= x[first]) ++first;
-  *cursor = first;
-  int32_t last;
-  if (stop > x[n - 1]) {
-    last = n - 1;
-  } else if (x[first] < stop) {
-    int32_t k = base + 1;
-    while (x[k] < stop) ++k;
-    last = k - 1;
-  } else {
-    last = first - 1;
-  }
-  *stopIndex = last + 1;
-  *firstOut = first;
-  *lastOut = last;
+  *first = static_cast<int32_t>(std::upper_bound(x, x + n, start) - x);  // x[first] > start
+  if (stop > x[n - 1])
+    *last = n - 1;
+  else if (x[*first] < stop)
+    *last = static_cast<int32_t>(std::lower_bound(x, x + n, stop) - x) - 1;  // x[last] < stop
+  else
+    *last = *first - 1;
   return true;
 }
 
@@ -178,7 +165,6 @@ void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, doubl
 
   Builder b = {model, storage, plan};
   const double *weights = options->weights;
-  int32_t cursor = 0, stopIndex = 0;
   for (int32_t i = 0; i < model->measuredCount; ++i) {
     const double start = model->frameStarts[i];
     const double stop = start + model->frameLengths[i];
@@ -187,11 +173,9 @@ void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, doubl
     f.weight = weights != nullptr ? weights[i] : 1.0;
     f.kind = LaneFrameMissing;
     f.startEnd = f.stopEnd = -1;
-    // Frames of weight 0 take no part, but move the cursor as in IntAllFrames.
-    const bool inside = !plan->meansByScalar &&
-                        FrameSamples(x, n, start, stop, &cursor, &stopIndex, &f.first, &f.last);
-    if (weights != nullptr && !(weights[i] != 0)) continue;
-    if (inside) FrameEnds(&b, start, stop, &f);
+    if (weights != nullptr && !(weights[i] != 0)) continue;  // takes no part
+    if (!plan->meansByScalar && FrameSamples(x, n, start, stop, &f.first, &f.last))
+      FrameEnds(&b, start, stop, &f);
     StoreFrame(storage + LanePlanFramesAt(model) + int64_t{LaneFrameDoubles} * plan->frames++, f);
   }
 }

@@ -37,6 +37,12 @@ inline void StoreSample(double *row, double bi, const typename S::T p0[V],
 }
 
 template <class S, int V>
+inline void Zeros(typename S::T out[V]) {
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) out[v] = S::Zero();
+}
+
+template <class S, int V>
 inline void LoadRow(const double *row, typename S::T out[V]) {
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) out[v] = S::Load(row + v * S::W);
@@ -93,9 +99,7 @@ inline void ConvolveBlock(const LaneWork &w, const double b[], typename S::T vh,
   const int32_t stride = w.stride;
   T acc[B][V];
 #pragma GCC unroll 8
-  for (int r = 0; r < B; ++r)
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) acc[r][v] = S::Zero();
+  for (int r = 0; r < B; ++r) Zeros<S, V>(acc[r]);
   for (int32_t j = 0; j <= m0; ++j) {
     const T bj = S::Set1(b[j]);
     const double *y = w.kernel + int64_t{m0 - j} * stride;
@@ -113,8 +117,9 @@ inline void ConvolveBlock(const LaneWork &w, const double b[], typename S::T vh,
     for (int r = q; r < B; ++r)
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v)
-        acc[r][v] = S::Add(
-            acc[r][v], S::Mul(S::Mul(bj, S::Load(w.kernel + int64_t{r - q} * stride + v * S::W)), vh));
+        acc[r][v] =
+            S::Add(acc[r][v],
+                   S::Mul(S::Mul(bj, S::Load(w.kernel + int64_t{r - q} * stride + v * S::W)), vh));
   }
   T p0[V], p2[V];
   LoadRow<S, V>(w.p0, p0);
@@ -139,12 +144,16 @@ void DirectCurves(const LanePlan *plan, const LaneWork &w, ExpPath expPath) {
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) S::Store(row + v * S::W, S::Mul(S::Load(w.rate + v * S::W), tk));
   }
-  // FixedExp(1 * a) is FixedExp(a).
-  ExpKernelOnPath(expPath, n * stride, 1.0, w.kernel, w.kernel);
+  // FixedExp(1 * a) is FixedExp(a); rows at a time, so that a count fits.
+  const int32_t rows = (1 << 24) / stride;
+  for (int32_t k = 0; k < n; k += rows) {
+    const int32_t count = (n - k < rows ? n - k : rows) * stride;
+    double *row = w.kernel + int64_t{k} * stride;
+    ExpKernelOnPath(expPath, count, 1.0, row, row);
+  }
   const T vh = S::Set1(t[1] - t[0]);
   T mark[V];
-#pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) mark[v] = S::Zero();
+  Zeros<S, V>(mark);
   int32_t m0 = 0;
   for (; m0 + B <= n; m0 += B) ConvolveBlock<S, V, B>(w, b, vh, m0, mark);
   for (; m0 < n; ++m0) ConvolveBlock<S, V, 1>(w, b, vh, m0, mark);
@@ -158,7 +167,9 @@ void PlannedMeans(const LanePlan *plan, const LaneWork &w) {
   typedef typename S::T T;
   const int32_t stride = w.stride;
   const double *steps = LanePlanSteps(plan);
-  auto y = [&w, stride](int32_t k, int v) { return S::Load(w.curve + int64_t{k} * stride + v * S::W); };
+  auto y = [&w, stride](int32_t k, int v) {
+    return S::Load(w.curve + int64_t{k} * stride + v * S::W);
+  };
   for (int32_t s = 0; s < plan->segments; ++s) {
     LaneSegment segment;
     LanePlanSegment(plan, s, &segment);
@@ -169,8 +180,7 @@ void PlannedMeans(const LanePlan *plan, const LaneWork &w) {
                S::Div(S::Sub(y(segment.right, v), y(segment.right - 1, v)), step));
   }
   T mark[V];
-#pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) mark[v] = S::Zero();
+  Zeros<S, V>(mark);
   for (int32_t e = 0; e < plan->ends; ++e) {
     LaneEnd end;
     LanePlanEnd(plan, e, &end);
@@ -193,15 +203,14 @@ void PlannedMeans(const LanePlan *plan, const LaneWork &w) {
     LaneFrame f;
     LanePlanFrame(plan, u, &f);
     T area[V];
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) area[v] = S::Zero();
+    Zeros<S, V>(area);
     if (f.kind == LaneFrameInner) {
       if (f.hasLead) {
         const T step = S::Set1(f.leadStep);
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v)
-          area[v] = S::Add(area[v],
-                           S::Mul(S::Mul(step, S::Add(endValue(f.startEnd, v), y(f.first, v))), half));
+          area[v] = S::Add(
+              area[v], S::Mul(S::Mul(step, S::Add(endValue(f.startEnd, v), y(f.first, v))), half));
       }
       for (int32_t k = f.first; k < f.last; ++k) {
         const T step = S::Set1(steps[k]);
@@ -213,16 +222,16 @@ void PlannedMeans(const LanePlan *plan, const LaneWork &w) {
         const T step = S::Set1(f.tailStep);
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v)
-          area[v] = S::Add(area[v],
-                           S::Mul(S::Mul(step, S::Add(y(f.last, v), endValue(f.stopEnd, v))), half));
+          area[v] = S::Add(
+              area[v], S::Mul(S::Mul(step, S::Add(y(f.last, v), endValue(f.stopEnd, v))), half));
       }
     } else if (f.kind == LaneFramePair && f.hasLead) {
       const T step = S::Set1(f.leadStep);
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v)
-        area[v] = S::Add(area[v], S::Mul(S::Mul(step, S::Add(endValue(f.startEnd, v),
-                                                               endValue(f.stopEnd, v))),
-                                         half));
+        area[v] = S::Add(
+            area[v],
+            S::Mul(S::Mul(step, S::Add(endValue(f.startEnd, v), endValue(f.stopEnd, v))), half));
     }
     double *row = w.means + int64_t{u} * stride;
     if (f.kind == LaneFrameMissing) {
@@ -253,7 +262,8 @@ void MeasuredRows(const LanePlan *plan, int32_t lanes, double *const points[],
     int32_t m0 = 0;
     for (; m0 + S::W <= count; m0 += S::W) {
       T block[S::W];
-      for (int r = 0; r < S::W; ++r) block[r] = values[r] != nullptr ? S::Load(values[r] + m0) : S::Zero();
+      for (int r = 0; r < S::W; ++r)
+        block[r] = values[r] != nullptr ? S::Load(values[r] + m0) : S::Zero();
       S::Transpose(block);
       for (int c = 0; c < S::W; ++c) S::Store(w.measured + int64_t{m0 + c} * stride + g, block[c]);
     }
@@ -269,13 +279,13 @@ void CostSums(const LanePlan *plan, const LaneWork &w) {
   typedef typename S::T T;
   const int32_t stride = w.stride;
   T sum[V];
-#pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) sum[v] = S::Zero();
+  Zeros<S, V>(sum);
   for (int32_t u = 0; u < plan->frames; ++u) {
     LaneFrame f;
     LanePlanFrame(plan, u, &f);
     const T weight = S::Set1(f.weight);
-    const double *mean = w.means + int64_t{u} * stride, *measured = w.measured + int64_t{f.measured} * stride;
+    const double *mean = w.means + int64_t{u} * stride,
+                 *measured = w.measured + int64_t{f.measured} * stride;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const T d = S::Sub(S::Load(mean + v * S::W), S::Load(measured + v * S::W));

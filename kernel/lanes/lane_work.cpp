@@ -39,7 +39,8 @@ void LaneWorkBegin(const LanePlan *plan, int32_t lanes, int32_t stride, double *
                    ExpPath expPath, double scratch[], LaneWork *work) {
   const ConvModel &model = plan->model;
   const int64_t n = model.sampleCount, frames = model.measuredCount;
-  const uintptr_t misalign = reinterpret_cast<uintptr_t>(scratch) % (kAlignDoubles * sizeof(double));
+  const uintptr_t misalign =
+      reinterpret_cast<uintptr_t>(scratch) % (kAlignDoubles * sizeof(double));
   double *next = scratch + (misalign == 0 ? 0 : kAlignDoubles - misalign / sizeof(double));
   auto take = [&next](int64_t doubles) {
     double *taken = next;
@@ -91,8 +92,7 @@ void LaneWorkBegin(const LanePlan *plan, int32_t lanes, int32_t stride, double *
   if (recursive) ExpKernelOnPath(expPath, 2 * stride, 1.0, work->first, work->first);
 }
 
-void LaneWorkFallback(const LanePlan *plan, int32_t lanes, double *const points[],
-                      LaneWork *work) {
+void LaneWorkFallback(const LanePlan *plan, int32_t lanes, double *const points[], LaneWork *work) {
   const ConvModel &model = plan->model;
   const int32_t n = model.sampleCount, stride = work->stride;
   for (int32_t l = 0; l < lanes; ++l) {
@@ -109,8 +109,7 @@ void LaneWorkFallback(const LanePlan *plan, int32_t lanes, double *const points[
   }
 }
 
-void LaneWorkFinish(int32_t lanes, double *const points[], const LaneWork *work,
-                    double costs[]) {
+void LaneWorkFinish(int32_t lanes, double *const points[], const LaneWork *work, double costs[]) {
   for (int32_t l = 0; l < lanes; ++l)
     if (Active(l, lanes, points)) costs[l] = work->sums[l];
 }

@@ -27,13 +27,13 @@ struct LaneWork {
   // stride values: a NaN in a lane whose means IntAllFrames must take (any
   // non-finite value of its curve or of a frame end's), summed as v - v.
   double *fallback;
-  double *sums;     // stride values: the costs
-  double *curve;    // sampleCount x stride
-  double *kernel;   // sampleCount x stride, the direct form's
-  double *slopes;   // plan segments x stride
-  double *ends;     // plan ends x stride
-  double *measured; // measuredCount x stride, 0 for lanes without values
-  double *means;    // plan frames x stride, a missing or NaN mean as 0
+  double *sums;                   // stride values: the costs
+  double *curve;                  // sampleCount x stride
+  double *kernel;                 // sampleCount x stride, the direct form's
+  double *slopes;                 // plan segments x stride
+  double *ends;                   // plan ends x stride
+  double *measured;               // measuredCount x stride, 0 for lanes without values
+  double *means;                  // plan frames x stride, a missing or NaN mean as 0
   double *laneCurve, *laneMeans;  // one lane's, for IntAllFrames
 };
 

@@ -2,6 +2,8 @@
 // path the processor has, at one lane, a middle count and the most, with
 // and without null lanes, on a table of models that covers the frame
 // plan's and the fallback's cases, in both convolution forms.
+#include "kernel/lanes/lane_cost.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdint.h>
@@ -13,7 +15,6 @@
 
 #include "kernel/convolution/conv_fit.h"
 #include "kernel/convolution/conv_model.h"
-#include "kernel/lanes/lane_cost.h"
 
 using namespace curvetools;
 
@@ -71,7 +72,8 @@ void PetFrames(int32_t frames, double end, std::vector<double> *starts,
 // with a wobble, so that costs are neither 0 nor huge.
 std::vector<double> Measured(int32_t frames, double scale) {
   std::vector<double> y;
-  for (int32_t f = 0; f < frames; ++f) y.push_back(scale * (1.0 + 0.3 * sin(1.7 * f)) / (1 + 0.05 * f));
+  for (int32_t f = 0; f < frames; ++f)
+    y.push_back(scale * (1.0 + 0.3 * sin(1.7 * f)) / (1 + 0.05 * f));
   return y;
 }
 
@@ -84,8 +86,8 @@ std::vector<LaneCase> Cases() {
   std::vector<double> starts, lengths;
   PetFrames(28, t.back() * 0.999, &starts, &lengths);
 
-  cases.push_back({"noise", t, Input(t), starts, lengths, Measured(28, 40.0), {}, kTypicalPoints,
-                   BothForms});
+  cases.push_back(
+      {"noise", t, Input(t), starts, lengths, Measured(28, 40.0), {}, kTypicalPoints, BothForms});
 
   std::vector<double> weights(28, 1.0), weightNaN = Measured(28, 40.0);
   for (int32_t f = 0; f < 28; ++f) weights[static_cast<size_t>(f)] = 0.25 + 0.125 * (f % 5);
@@ -98,61 +100,143 @@ std::vector<LaneCase> Cases() {
 
   std::vector<double> nanMeasured = Measured(28, 40.0);
   nanMeasured[5] = kNaN;
-  cases.push_back({"NaN measured frame", t, Input(t), starts, lengths, nanMeasured, {},
-                   kTypicalPoints, BothForms});
+  cases.push_back({"NaN measured frame",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   nanMeasured,
+                   {},
+                   kTypicalPoints,
+                   BothForms});
 
   // Frames of every shape on times 1, 1.5, ... 15.5 (absolute, not from 0).
   const std::vector<double> u = Spaced(30, 1.0, 0.5);
-  const std::vector<double> oddStarts = {
-      10.0, 2.0,  3.1,  -5.0, 15.5, 20.0, 4.0, 4.0, 1.0, 6.0, 12.25, 2.6, kNaN, 3.0,
-      -1.0, 14.0, 7.75, 7.8,  5.0,  -kInf, 9.0, 1.2, 1.0};
-  const std::vector<double> oddLengths = {
-      3.0,  1.0,  0.2, 2.0, 1.0, 1.0, 0.0, 2.0, 14.5, -1.0, 0.5, 0.3, 1.0, kNaN,
-      30.0, 10.0, 0.05, 0.1, 0.5, 3.0, kInf, 0.0, 0.25};
+  const std::vector<double> oddStarts = {10.0, 2.0, 3.1,   -5.0,  15.5, 20.0, 4.0,  4.0,
+                                         1.0,  6.0, 12.25, 2.6,   kNaN, 3.0,  -1.0, 14.0,
+                                         7.75, 7.8, 5.0,   -kInf, 9.0,  1.2,  1.0};
+  const std::vector<double> oddLengths = {3.0,  1.0,  0.2, 2.0, 1.0,  1.0,  0.0,  2.0,
+                                          14.5, -1.0, 0.5, 0.3, 1.0,  kNaN, 30.0, 10.0,
+                                          0.05, 0.1,  0.5, 3.0, kInf, 0.0,  0.25};
   const int32_t oddCount = static_cast<int32_t>(oddStarts.size());
-  cases.push_back({"frames in any order, overlapping, outside, zero-width, NaN bounds", u,
-                   Input(u), oddStarts, oddLengths, Measured(oddCount, 30.0), {}, kTypicalPoints,
+  cases.push_back({"frames in any order, overlapping, outside, zero-width, NaN bounds",
+                   u,
+                   Input(u),
+                   oddStarts,
+                   oddLengths,
+                   Measured(oddCount, 30.0),
+                   {},
+                   kTypicalPoints,
                    BothForms});
   // More frames than measured values: only the measured ones count.
-  cases.push_back({"fewer measured values than frames", t, Input(t), starts, lengths,
-                   Measured(20, 40.0), {}, kTypicalPoints, BothForms});
+  cases.push_back({"fewer measured values than frames",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   Measured(20, 40.0),
+                   {},
+                   kTypicalPoints,
+                   BothForms});
 
-  cases.push_back({"negative p2, clamped in place", t, Input(t), starts, lengths,
-                   Measured(28, 40.0), {}, {{0.3, 0.1, -0.5}, {0.2, 0.05, -1e-300}, {0.1, 0.1, -0.0}},
+  cases.push_back({"negative p2, clamped in place",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
+                   {{0.3, 0.1, -0.5}, {0.2, 0.05, -1e-300}, {0.1, 0.1, -0.0}},
                    BothForms});
   // Curves that hold Inf or NaN: the means are the scalar path's.
-  cases.push_back({"huge rates of either sign", t, Input(t), starts, lengths, Measured(28, 40.0),
-                   {}, {{0.3, -5000.0, 0.05}, {0.3, 1e6, 0.05}, {0.3, -1e300, 0.0},
-                        {0.3, 0.1, 0.05}, {0.3, -2400.0, 0.01}, {kInf, 0.1, 0.0}},
+  cases.push_back({"huge rates of either sign",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
+                   {{0.3, -5000.0, 0.05},
+                    {0.3, 1e6, 0.05},
+                    {0.3, -1e300, 0.0},
+                    {0.3, 0.1, 0.05},
+                    {0.3, -2400.0, 0.01},
+                    {kInf, 0.1, 0.0}},
                    BothForms});
-  cases.push_back({"overflowing cost", t, Input(t), starts, lengths, Measured(28, 40.0), {},
+  cases.push_back({"overflowing cost",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
                    {{1e300, 0.1, 0.0}, {0.3, 0.1, 1e306}, {1e200, -1.0, 1e200}, {0.3, 0.1, 0.05}},
                    BothForms});
-  cases.push_back({"NaN point", t, Input(t), starts, lengths, Measured(28, 40.0), {},
+  cases.push_back({"NaN point",
+                   t,
+                   Input(t),
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
                    {{kNaN, 0.1, 0.0}, {0.3, kNaN, 0.05}, {0.3, 0.1, kNaN}, {0.3, 0.1, 0.05}},
                    BothForms});
-  cases.push_back({"two samples", {0.0, 2.0}, {1.0, 3.0}, {0.0, 1.0, 0.5}, {2.0, 0.5, 3.0},
-                   {2.0, 3.0, 1.0}, {}, kTypicalPoints, BothForms});
-  cases.push_back({"no measured values", t, Input(t), starts, lengths, {}, {}, kTypicalPoints,
+  cases.push_back({"two samples",
+                   {0.0, 2.0},
+                   {1.0, 3.0},
+                   {0.0, 1.0, 0.5},
+                   {2.0, 0.5, 3.0},
+                   {2.0, 3.0, 1.0},
+                   {},
+                   kTypicalPoints,
                    BothForms});
+  cases.push_back(
+      {"no measured values", t, Input(t), starts, lengths, {}, {}, kTypicalPoints, BothForms});
 
   // Uneven times for the direct form: repeats, and times out of order.
   std::vector<double> uneven = {0.0, 0.5, 0.5, 1.25, 2.0, 2.0, 2.0, 3.5, 4.0, 6.0, 7.0, 9.5};
-  cases.push_back({"uneven times with repeats", uneven, Input(uneven),
-                   {0.0, 0.5, 1.0, 2.0, 2.0, 3.0, 0.25, 5.0}, {0.5, 1.5, 1.0, 0.0, 1.5, 6.5, 9.0, 4.5},
-                   Measured(8, 30.0), {}, kTypicalPoints, DirectOnly});
+  cases.push_back({"uneven times with repeats",
+                   uneven,
+                   Input(uneven),
+                   {0.0, 0.5, 1.0, 2.0, 2.0, 3.0, 0.25, 5.0},
+                   {0.5, 1.5, 1.0, 0.0, 1.5, 6.5, 9.0, 4.5},
+                   Measured(8, 30.0),
+                   {},
+                   kTypicalPoints,
+                   DirectOnly});
   std::vector<double> shuffled = {0.0, 1.0, 3.0, 2.0, 4.0, 5.0, 7.0, 6.0};
-  cases.push_back({"times out of order", shuffled, Input(shuffled), {0.0, 2.5, 1.0}, {3.0, 2.0, 5.0},
-                   Measured(3, 30.0), {}, kTypicalPoints, DirectOnly});
+  cases.push_back({"times out of order",
+                   shuffled,
+                   Input(shuffled),
+                   {0.0, 2.5, 1.0},
+                   {3.0, 2.0, 5.0},
+                   Measured(3, 30.0),
+                   {},
+                   kTypicalPoints,
+                   DirectOnly});
 
   // NaN and infinite input samples: every lane's curve holds them.
   std::vector<double> badInput = Input(t);
   badInput[150] = kNaN;
-  cases.push_back({"NaN input sample", t, badInput, starts, lengths, Measured(28, 40.0), {},
-                   kTypicalPoints, BothForms});
+  cases.push_back({"NaN input sample",
+                   t,
+                   badInput,
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
+                   kTypicalPoints,
+                   BothForms});
   badInput[150] = kInf;
-  cases.push_back({"infinite input sample", t, badInput, starts, lengths, Measured(28, 40.0), {},
-                   kTypicalPoints, BothForms});
+  cases.push_back({"infinite input sample",
+                   t,
+                   badInput,
+                   starts,
+                   lengths,
+                   Measured(28, 40.0),
+                   {},
+                   kTypicalPoints,
+                   BothForms});
   return cases;
 }
 
@@ -273,7 +357,8 @@ TEST(LanePaths, NamesCountsAndTheWidest) {
   EXPECT_STREQ(LanePathName(static_cast<LanePath>(9)), "unknown");
   EXPECT_TRUE(LanePathAvailable(LanePlain));
   EXPECT_TRUE(LanePathAvailable(LaneWidestPath()));
-  for (LanePath path : {LanePlain, LaneSse2, LaneAvx2, LaneAvx512}) EXPECT_GE(LaneCountMax(path), 1);
+  for (LanePath path : {LanePlain, LaneSse2, LaneAvx2, LaneAvx512})
+    EXPECT_GE(LaneCountMax(path), 1);
   EXPECT_GE(LaneCountMax(LaneAvx512), 16);
   EXPECT_LE(LaneCountMax(LaneAvx512), 32);
   EXPECT_GE(LaneCountMax(LaneAvx2), 8);
