@@ -68,8 +68,8 @@ void PetFrames(int32_t frames, double end, std::vector<double> *starts,
   }
 }
 
-// Values near a fit's: the mean of the frame's model over a rough grid,
-// with a wobble, so that costs are neither 0 nor huge.
+// Frame values of a fit's size with a wobble, so that costs are neither 0
+// nor huge.
 std::vector<double> Measured(int32_t frames, double scale) {
   std::vector<double> y;
   for (int32_t f = 0; f < frames; ++f)
@@ -80,163 +80,101 @@ std::vector<double> Measured(int32_t frames, double scale) {
 const std::vector<std::vector<double>> kTypicalPoints = {
     {0.3, 0.1, 0.05}, {0.12, 0.02, 0.0}, {0.55, 0.29, 0.09}, {1.0, 0.0, 0.0}, {0.2, 1.5, 0.01}};
 
+// The fit's usual layout: 200 samples 0.3 apart, 28 frames that lengthen
+// with time over them, values near a fit's.
+LaneCase Pet(const char *name, std::vector<std::vector<double>> points) {
+  LaneCase c;
+  c.name = name;
+  c.times = Spaced(200, 0.0, 0.3);
+  c.input = Input(c.times);
+  PetFrames(28, c.times.back() * 0.999, &c.starts, &c.lengths);
+  c.measured = Measured(28, 40.0);
+  c.points = points;
+  c.forms = BothForms;
+  return c;
+}
+
+// Any times and frames, the usual points and values.
+LaneCase Frames(const char *name, std::vector<double> times, std::vector<double> starts,
+                std::vector<double> lengths, Forms forms) {
+  LaneCase c;
+  c.name = name;
+  c.times = times;
+  c.input = Input(times);
+  c.starts = starts;
+  c.lengths = lengths;
+  c.measured = Measured(static_cast<int32_t>(starts.size()), 30.0);
+  c.points = kTypicalPoints;
+  c.forms = forms;
+  return c;
+}
+
 std::vector<LaneCase> Cases() {
   std::vector<LaneCase> cases;
-  const std::vector<double> t = Spaced(200, 0.0, 0.3);
-  std::vector<double> starts, lengths;
-  PetFrames(28, t.back() * 0.999, &starts, &lengths);
+  cases.push_back(Pet("noise", kTypicalPoints));
 
-  cases.push_back(
-      {"noise", t, Input(t), starts, lengths, Measured(28, 40.0), {}, kTypicalPoints, BothForms});
+  LaneCase weighted = Pet("weights with weight-0 NaN frames", kTypicalPoints);
+  for (int32_t f = 0; f < 28; ++f) weighted.weights.push_back(0.25 + 0.125 * (f % 5));
+  weighted.weights[3] = 0.0;  // not read: its value may be a NaN
+  weighted.measured[3] = kNaN;
+  weighted.weights[20] = -0.0;
+  weighted.measured[20] = kNaN;
+  cases.push_back(weighted);
 
-  std::vector<double> weights(28, 1.0), weightNaN = Measured(28, 40.0);
-  for (int32_t f = 0; f < 28; ++f) weights[static_cast<size_t>(f)] = 0.25 + 0.125 * (f % 5);
-  weights[3] = 0.0;
-  weightNaN[3] = kNaN;  // weight 0: not read
-  weights[20] = -0.0;
-  weightNaN[20] = kNaN;
-  cases.push_back({"weights with weight-0 NaN frames", t, Input(t), starts, lengths, weightNaN,
-                   weights, kTypicalPoints, BothForms});
-
-  std::vector<double> nanMeasured = Measured(28, 40.0);
-  nanMeasured[5] = kNaN;
-  cases.push_back({"NaN measured frame",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   nanMeasured,
-                   {},
-                   kTypicalPoints,
-                   BothForms});
+  LaneCase nanFrame = Pet("NaN measured frame", kTypicalPoints);
+  nanFrame.measured[5] = kNaN;
+  cases.push_back(nanFrame);
 
   // Frames of every shape on times 1, 1.5, ... 15.5 (absolute, not from 0).
-  const std::vector<double> u = Spaced(30, 1.0, 0.5);
-  const std::vector<double> oddStarts = {10.0, 2.0, 3.1,   -5.0,  15.5, 20.0, 4.0,  4.0,
-                                         1.0,  6.0, 12.25, 2.6,   kNaN, 3.0,  -1.0, 14.0,
-                                         7.75, 7.8, 5.0,   -kInf, 9.0,  1.2,  1.0};
-  const std::vector<double> oddLengths = {3.0,  1.0,  0.2, 2.0, 1.0,  1.0,  0.0,  2.0,
-                                          14.5, -1.0, 0.5, 0.3, 1.0,  kNaN, 30.0, 10.0,
-                                          0.05, 0.1,  0.5, 3.0, kInf, 0.0,  0.25};
-  const int32_t oddCount = static_cast<int32_t>(oddStarts.size());
-  cases.push_back({"frames in any order, overlapping, outside, zero-width, NaN bounds",
-                   u,
-                   Input(u),
-                   oddStarts,
-                   oddLengths,
-                   Measured(oddCount, 30.0),
-                   {},
-                   kTypicalPoints,
-                   BothForms});
-  // More frames than measured values: only the measured ones count.
-  cases.push_back({"fewer measured values than frames",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   Measured(20, 40.0),
-                   {},
-                   kTypicalPoints,
-                   BothForms});
+  cases.push_back(Frames("frames in any order, overlapping, outside, zero-width, NaN bounds",
+                         Spaced(30, 1.0, 0.5),
+                         {10.0, 2.0, 3.1, -5.0, 15.5, 20.0, 4.0, 4.0, 1.0, 6.0, 12.25, 2.6, kNaN,
+                          3.0, -1.0, 14.0, 7.75, 7.8, 5.0, -kInf, 9.0, 1.2, 1.0},
+                         {3.0, 1.0, 0.2, 2.0, 1.0, 1.0, 0.0, 2.0, 14.5, -1.0, 0.5, 0.3, 1.0, kNaN,
+                          30.0, 10.0, 0.05, 0.1, 0.5, 3.0, kInf, 0.0, 0.25},
+                         BothForms));
+  // Frames that share their ends: one's stop is the next one's start.
+  cases.push_back(Frames("frames end to end", Spaced(40, 0.0, 1.0),
+                         {0.0, 0.5, 1.5, 3.0, 5.0, 8.0, 12.0, 17.0, 23.0, 30.0},
+                         {0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.5}, BothForms));
+  LaneCase fewer = Pet("fewer measured values than frames", kTypicalPoints);
+  fewer.measured.resize(20);  // only the measured frames count
+  cases.push_back(fewer);
 
-  cases.push_back({"negative p2, clamped in place",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   {{0.3, 0.1, -0.5}, {0.2, 0.05, -1e-300}, {0.1, 0.1, -0.0}},
-                   BothForms});
+  cases.push_back(Pet("negative p2, clamped in place",
+                      {{0.3, 0.1, -0.5}, {0.2, 0.05, -1e-300}, {0.1, 0.1, -0.0}}));
   // Curves that hold Inf or NaN: the means are the scalar path's.
-  cases.push_back({"huge rates of either sign",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   {{0.3, -5000.0, 0.05},
-                    {0.3, 1e6, 0.05},
-                    {0.3, -1e300, 0.0},
-                    {0.3, 0.1, 0.05},
-                    {0.3, -2400.0, 0.01},
-                    {kInf, 0.1, 0.0}},
-                   BothForms});
-  cases.push_back({"overflowing cost",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   {{1e300, 0.1, 0.0}, {0.3, 0.1, 1e306}, {1e200, -1.0, 1e200}, {0.3, 0.1, 0.05}},
-                   BothForms});
-  cases.push_back({"NaN point",
-                   t,
-                   Input(t),
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   {{kNaN, 0.1, 0.0}, {0.3, kNaN, 0.05}, {0.3, 0.1, kNaN}, {0.3, 0.1, 0.05}},
-                   BothForms});
-  cases.push_back({"two samples",
-                   {0.0, 2.0},
-                   {1.0, 3.0},
-                   {0.0, 1.0, 0.5},
-                   {2.0, 0.5, 3.0},
-                   {2.0, 3.0, 1.0},
-                   {},
-                   kTypicalPoints,
-                   BothForms});
-  cases.push_back(
-      {"no measured values", t, Input(t), starts, lengths, {}, {}, kTypicalPoints, BothForms});
+  cases.push_back(Pet("huge rates of either sign", {{0.3, -5000.0, 0.05},
+                                                     {0.3, 1e6, 0.05},
+                                                     {0.3, -1e300, 0.0},
+                                                     {0.3, 0.1, 0.05},
+                                                     {0.3, -2400.0, 0.01},
+                                                     {kInf, 0.1, 0.0}}));
+  cases.push_back(Pet("overflowing cost", {{1e300, 0.1, 0.0},
+                                           {0.3, 0.1, 1e306},
+                                           {1e200, -1.0, 1e200},
+                                           {0.3, 0.1, 0.05}}));
+  cases.push_back(Pet("NaN point",
+                      {{kNaN, 0.1, 0.0}, {0.3, kNaN, 0.05}, {0.3, 0.1, kNaN}, {0.3, 0.1, 0.05}}));
+  cases.push_back(Frames("two samples", {0.0, 2.0}, {0.0, 1.0, 0.5}, {2.0, 0.5, 3.0}, BothForms));
+  LaneCase none = Pet("no measured values", kTypicalPoints);
+  none.measured.clear();
+  cases.push_back(none);
 
   // Uneven times for the direct form: repeats, and times out of order.
-  std::vector<double> uneven = {0.0, 0.5, 0.5, 1.25, 2.0, 2.0, 2.0, 3.5, 4.0, 6.0, 7.0, 9.5};
-  cases.push_back({"uneven times with repeats",
-                   uneven,
-                   Input(uneven),
-                   {0.0, 0.5, 1.0, 2.0, 2.0, 3.0, 0.25, 5.0},
-                   {0.5, 1.5, 1.0, 0.0, 1.5, 6.5, 9.0, 4.5},
-                   Measured(8, 30.0),
-                   {},
-                   kTypicalPoints,
-                   DirectOnly});
-  std::vector<double> shuffled = {0.0, 1.0, 3.0, 2.0, 4.0, 5.0, 7.0, 6.0};
-  cases.push_back({"times out of order",
-                   shuffled,
-                   Input(shuffled),
-                   {0.0, 2.5, 1.0},
-                   {3.0, 2.0, 5.0},
-                   Measured(3, 30.0),
-                   {},
-                   kTypicalPoints,
-                   DirectOnly});
+  cases.push_back(Frames("uneven times with repeats",
+                         {0.0, 0.5, 0.5, 1.25, 2.0, 2.0, 2.0, 3.5, 4.0, 6.0, 7.0, 9.5},
+                         {0.0, 0.5, 1.0, 2.0, 2.0, 3.0, 0.25, 5.0},
+                         {0.5, 1.5, 1.0, 0.0, 1.5, 6.5, 9.0, 4.5}, DirectOnly));
+  cases.push_back(Frames("times out of order", {0.0, 1.0, 3.0, 2.0, 4.0, 5.0, 7.0, 6.0},
+                         {0.0, 2.5, 1.0}, {3.0, 2.0, 5.0}, DirectOnly));
 
   // NaN and infinite input samples: every lane's curve holds them.
-  std::vector<double> badInput = Input(t);
-  badInput[150] = kNaN;
-  cases.push_back({"NaN input sample",
-                   t,
-                   badInput,
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   kTypicalPoints,
-                   BothForms});
-  badInput[150] = kInf;
-  cases.push_back({"infinite input sample",
-                   t,
-                   badInput,
-                   starts,
-                   lengths,
-                   Measured(28, 40.0),
-                   {},
-                   kTypicalPoints,
-                   BothForms});
+  for (double bad : {kNaN, kInf}) {
+    LaneCase c = Pet(isnan(bad) ? "NaN input sample" : "infinite input sample", kTypicalPoints);
+    c.input[150] = bad;
+    cases.push_back(c);
+  }
   return cases;
 }
 
@@ -266,7 +204,6 @@ void Check(const LaneCase &c, const Run &run) {
   std::vector<double> storage(static_cast<size_t>(planDoubles) + 3, kGuard);
   LanePlan plan;
   LanePlanBuild(&model, &options, storage.data(), &plan);
-  // The plan of a copy of the arrays' owner: the model's measured values are not read.
   for (size_t i = static_cast<size_t>(planDoubles); i < storage.size(); ++i)
     ASSERT_EQ(storage[i], kGuard) << "plan storage written past its size";
 
@@ -305,6 +242,10 @@ void Check(const LaneCase &c, const Run &run) {
             scratch.data() + 1, costs.data());
   for (size_t i = static_cast<size_t>(scratchDoubles) + 1; i < scratch.size(); ++i)
     ASSERT_EQ(scratch[i], kGuard) << "scratch written past its size";
+  // Again on the scratch as the first call left it, the points clamped.
+  std::vector<double> again(lanes, kGuard);
+  LaneCosts(run.path, &plan, run.lanes, pointers.data(), measuredPointers.data(),
+            scratch.data() + 1, again.data());
 
   for (size_t l = 0; l < lanes; ++l) {
     SCOPED_TRACE("lane " + std::to_string(l));
@@ -315,6 +256,7 @@ void Check(const LaneCase &c, const Run &run) {
     }
     EXPECT_EQ(Bits(costs[l]), Bits(reference[l]))
         << std::hexfloat << costs[l] << " against " << reference[l];
+    EXPECT_EQ(Bits(again[l]), Bits(reference[l])) << "on used scratch";
     for (size_t k = 0; k < points[l].size(); ++k)
       EXPECT_EQ(Bits(points[l][k]), Bits(expected[l][k])) << "coordinate " << k;
   }
