@@ -8,8 +8,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+#include "kernel/target_region.h"
+
+CURVETOOLS_TARGET_BEGIN("avx512f")
 
 #include "kernel/convolution/exp_vector.h"
 #include "kernel/convolution/vector_avx512.h"
@@ -22,6 +23,6 @@ void ExpKernelAvx512(int32_t count, double a, const double times[], double out[]
 
 }  // namespace curvetools
 
-#pragma GCC pop_options
+CURVETOOLS_TARGET_END
 
 #endif

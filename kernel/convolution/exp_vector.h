@@ -1,7 +1,8 @@
 // FixedExp on W arguments at a time, written once over a vector type E and
-// compiled by each vector path's file (exp_path_*.cpp) after its target
-// pragma, so that every path gets its own copy (hence the unnamed
-// namespace; the file includes what this needs before the pragma).  Every
+// compiled by each vector path's file (exp_path_*.cpp) inside its target
+// region (kernel/target_region.h), so that every path gets its own copy
+// (hence the unnamed namespace; the file includes what this needs before
+// the region).  Every
 // element takes FixedExp's operations in FixedExp's order; a vector with an
 // argument beyond the easy bound (or a NaN) is left to FixedExp whole.
 //

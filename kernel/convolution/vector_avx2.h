@@ -1,8 +1,8 @@
 // The AVX2 vector of four doubles as the vector steps use it
-// (exp_vector.h, kernel/lanes/lane_steps.h): include it after
-// `#pragma GCC target("avx2")`, with <immintrin.h> and <stdint.h> before
-// the pragma.  In an unnamed namespace, so that every file that includes
-// it has its own copy.
+// (exp_vector.h, kernel/lanes/lane_steps.h): include it inside
+// CURVETOOLS_TARGET_BEGIN("avx2") (kernel/target_region.h), with
+// <immintrin.h> and <stdint.h> before it.  In an unnamed namespace, so
+// that every file that includes it has its own copy.
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX2_H
 #define CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX2_H
 

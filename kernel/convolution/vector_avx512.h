@@ -1,8 +1,8 @@
 // The AVX-512 vector of eight doubles as the vector steps use it
-// (exp_vector.h, kernel/lanes/lane_steps.h): include it after
-// `#pragma GCC target("avx512f")`, with <immintrin.h> and <stdint.h>
-// before the pragma.  In an unnamed namespace, so that every file that
-// includes it has its own copy.  The masked forms with every lane set
+// (exp_vector.h, kernel/lanes/lane_steps.h): include it inside
+// CURVETOOLS_TARGET_BEGIN("avx512f") (kernel/target_region.h), with
+// <immintrin.h> and <stdint.h> before it.  In an unnamed namespace, so
+// that every file that includes it has its own copy.  The masked forms with every lane set
 // stand where the plain ones start from an undefined register, which this
 // compiler warns about.
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX512_H

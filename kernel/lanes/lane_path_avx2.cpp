@@ -9,8 +9,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#include "kernel/target_region.h"
+
+CURVETOOLS_TARGET_BEGIN("avx2")
 
 #include "kernel/convolution/vector_avx2.h"
 #include "kernel/lanes/lane_steps.h"
@@ -24,6 +25,6 @@ void LaneCostsAvx2(const LanePlan *plan, int32_t lanes, double *const points[],
 
 }  // namespace curvetools
 
-#pragma GCC pop_options
+CURVETOOLS_TARGET_END
 
 #endif

@@ -9,8 +9,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+#include "kernel/target_region.h"
+
+CURVETOOLS_TARGET_BEGIN("sse2")
 
 namespace curvetools {
 
@@ -51,6 +52,6 @@ void LaneCostsSse2(const LanePlan *plan, int32_t lanes, double *const points[],
 
 }  // namespace curvetools
 
-#pragma GCC pop_options
+CURVETOOLS_TARGET_END
 
 #endif
