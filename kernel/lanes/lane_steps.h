@@ -2,9 +2,10 @@
 // compiled by each path's file (lane_path_*.cpp) inside its target region
 // (kernel/target_region.h), so that every path gets its own copy:
 // everything here sits in an unnamed namespace, and the headers it needs
-// are included by that file before the region.  S provides T (W doubles), Load, Store, Set1, Zero, Add, Sub,
-// Mul, Div, ZeroNaN (a NaN lane becomes +0.0) and Transpose (W vectors in
-// place: lane c of vector r becomes lane r of vector c).
+// are included by that file before the region.  S provides T (W
+// doubles), Load, Store, Set1, Zero, Add, Sub, Mul, Div, ZeroNaN (a NaN
+// lane becomes +0.0) and Transpose (W vectors in place: lane c of vector r
+// becomes lane r of vector c).
 //
 // V vectors of lanes lie side by side (stride V * W); every lane performs,
 // operation for operation, the scalar cost's sequence (conv_model_cost.cpp,
