@@ -3,8 +3,8 @@
 //   exp(x) = 2^(k/128) * exp(r) = 2^e * 2^(i/128) * (1 + q),
 // with k = 128 e + i, 2^(i/128) from a table of two doubles, and q = exp(r)-1
 // from its Taylor series up to r^5 (the first left-out term, r^6/720, is
-// below 2^-60 of the result).  The vector path does the same operations in
-// the same order on each element, and leaves every argument it cannot take
+// below 2^-60 of the result).  The vector paths do the same operations in
+// the same order on each element, and leave every argument it cannot take
 // whole (NaN, infinities, results near overflow or below the normal range)
 // to the scalar code.
 #include "kernel/convolution/exp_paths.h"
@@ -12,34 +12,16 @@
 #include <math.h>
 #include <string.h>
 
+#include "kernel/convolution/exp_parts.h"
 #include "kernel/convolution/exp_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
 #define CURVETOOLS_X86 1
 #endif
 
 namespace curvetools {
 
 namespace {
-
-const double InvLn2N = 0x1.71547652b82fep+7;  // 128 / ln 2
-// Added and taken away again, it rounds a value below 2^51 to an integer,
-// which then sits in the low bits of the sum.
-const double Shift = 0x1.8p52;
-const uint64_t ShiftBits = 0x4338000000000000u;
-// -ln2/128 in two parts; the first has 32 significant bits, so its product
-// with any k below 2^21 is exact.
-const double NegLn2HighN = -0x1.62e42fee00000p-8;
-const double NegLn2LowN = -0x1.a39ef35793c76p-40;
-const double C2 = 1.0 / 2.0, C3 = 1.0 / 6.0, C4 = 1.0 / 24.0, C5 = 1.0 / 120.0;
-// Within this bound the result is normal and 2^e is a normal double.
-const double EasyBound = 708.0;
-// exp(x) is finite up to this argument, and rounds to 0 at or below the other.
-const double OverflowBound = 0x1.62e42fefa39efp+9;
-const double UnderflowBound = -0x1.74910d52d3052p+9;
-// The bits of 2^0 less the place of the exponent field.
-const uint64_t OneBits = static_cast<uint64_t>(1023) << 52;
 
 inline uint64_t BitsOf(double value) {
   uint64_t bits;
@@ -96,55 +78,6 @@ void PlainKernel(int32_t count, double a, const double times[], double out[]) {
   for (int32_t i = 0; i < count; ++i) out[i] = FixedExp(a * times[i]);
 }
 
-#ifdef CURVETOOLS_X86
-
-__attribute__((target("avx2"))) void Avx2Kernel(int32_t count, double a, const double times[],
-                                                double out[]) {
-  const __m256d va = _mm256_set1_pd(a);
-  const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
-  const __m256d bound = _mm256_set1_pd(EasyBound);
-  const __m256d vInvLn2N = _mm256_set1_pd(InvLn2N), vShift = _mm256_set1_pd(Shift);
-  const __m256d vHigh = _mm256_set1_pd(NegLn2HighN), vLow = _mm256_set1_pd(NegLn2LowN);
-  const __m256d c2 = _mm256_set1_pd(C2), c3 = _mm256_set1_pd(C3);
-  const __m256d c4 = _mm256_set1_pd(C4), c5 = _mm256_set1_pd(C5);
-  const __m256i indexMask = _mm256_set1_epi64x(ExpTableSize - 1);
-  const __m256i one = _mm256_set1_epi64x(static_cast<long long>(OneBits));
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m256d x = _mm256_mul_pd(va, _mm256_loadu_pd(times + i));
-    const __m256d easy = _mm256_cmp_pd(_mm256_and_pd(x, signless), bound, _CMP_LE_OQ);
-    if (_mm256_movemask_pd(easy) != 0xF) {
-      double lanes[4];
-      _mm256_storeu_pd(lanes, x);
-      for (int lane = 0; lane < 4; ++lane) out[i + lane] = FixedExp(lanes[lane]);
-      continue;
-    }
-    const __m256d z = _mm256_mul_pd(x, vInvLn2N);
-    __m256d kd = _mm256_add_pd(z, vShift);
-    const __m256i rounded = _mm256_castpd_si256(kd);
-    kd = _mm256_sub_pd(kd, vShift);
-    __m256d r = _mm256_add_pd(x, _mm256_mul_pd(kd, vHigh));
-    r = _mm256_add_pd(r, _mm256_mul_pd(kd, vLow));
-    const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d p = _mm256_add_pd(c4, _mm256_mul_pd(r, c5));
-    p = _mm256_add_pd(c3, _mm256_mul_pd(r, p));
-    p = _mm256_add_pd(c2, _mm256_mul_pd(r, p));
-    const __m256d q = _mm256_add_pd(r, _mm256_mul_pd(r2, p));
-    const __m256i index = _mm256_and_si256(rounded, indexMask);
-    const __m256d t = _mm256_i64gather_pd(ExpTableHigh, index, 8);
-    const __m256d tLow = _mm256_i64gather_pd(ExpTableLow, index, 8);
-    const __m256d y = _mm256_add_pd(t, _mm256_add_pd(_mm256_mul_pd(t, q), tLow));
-    // (rounded - i) << 45 is e in the exponent field: the shift pushes the
-    // bits of Shift out of the word.
-    const __m256i scale =
-        _mm256_add_epi64(_mm256_slli_epi64(_mm256_sub_epi64(rounded, index), 45), one);
-    _mm256_storeu_pd(out + i, _mm256_mul_pd(y, _mm256_castsi256_pd(scale)));
-  }
-  for (; i < count; ++i) out[i] = FixedExp(a * times[i]);
-}
-
-#endif
-
 }  // namespace
 
 double FixedExp(double x) {
@@ -162,6 +95,8 @@ bool ExpPathAvailable(enum ExpPath path) {
 #ifdef CURVETOOLS_X86
     case ExpAvx2:
       return __builtin_cpu_supports("avx2");
+    case ExpAvx512:
+      return __builtin_cpu_supports("avx512f");
 #endif
     default:
       return false;
@@ -169,14 +104,19 @@ bool ExpPathAvailable(enum ExpPath path) {
 }
 
 enum ExpPath ExpWidestPath(void) {
+  if (ExpPathAvailable(ExpAvx512)) return ExpAvx512;
   return ExpPathAvailable(ExpAvx2) ? ExpAvx2 : ExpPlain;
 }
 
 void ExpKernelOnPath(enum ExpPath path, int32_t count, double a, const double times[],
                      double out[]) {
 #ifdef CURVETOOLS_X86
+  if (path == ExpAvx512 && ExpPathAvailable(ExpAvx512)) {
+    ExpKernelAvx512(count, a, times, out);
+    return;
+  }
   if (path == ExpAvx2 && ExpPathAvailable(ExpAvx2)) {
-    Avx2Kernel(count, a, times, out);
+    ExpKernelAvx2(count, a, times, out);
     return;
   }
 #endif

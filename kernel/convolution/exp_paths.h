@@ -20,7 +20,7 @@ double FixedExp(double x);
 
 // The instruction-set paths behind ExpKernel; every path gives FixedExp's
 // bits for every element.  Exposed so that tests can run each one.
-enum ExpPath { ExpPlain, ExpAvx2 };
+enum ExpPath { ExpPlain, ExpAvx2, ExpAvx512 };
 
 // True when this build and this processor can run the path.
 bool ExpPathAvailable(enum ExpPath path);

@@ -1,25 +1,30 @@
-// The lanes' cost, lane by lane through the scalar cost: the reference the
-// vector paths are held to, and the path of a processor without them.
+// The lanes' cost: which paths this processor has, and LaneCosts on each.
 #include "kernel/lanes/lane_cost.h"
 
+#include "kernel/lanes/lane_path_entries.h"
+#include "kernel/lanes/lane_work.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define CURVETOOLS_X86 1
+#endif
+
 namespace curvetools {
-
-namespace {
-
-const int32_t kPlainLanes = 4;
-
-}  // namespace
 
 bool LanePathAvailable(LanePath path) {
   switch (path) {
     case LanePlain:
       return true;
+#ifdef CURVETOOLS_X86
     case LaneSse2:
+      return __builtin_cpu_supports("sse2");
     case LaneAvx2:
+      return __builtin_cpu_supports("avx2");
     case LaneAvx512:
+      return __builtin_cpu_supports("avx512f");
+#endif
+    default:
       return false;
   }
-  return false;
 }
 
 LanePath LaneWidestPath(void) {
@@ -43,30 +48,43 @@ const char *LanePathName(LanePath path) {
   return "unknown";
 }
 
-int32_t LaneCountMax(LanePath) { return kPlainLanes; }
-
-int64_t LanePlanDoubles(const ConvModel *) { return 0; }
-
-void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, double storage[],
-                   LanePlan *plan) {
-  plan->model = *model;
-  plan->model.measuredValues = nullptr;
-  plan->options = *options;
-  plan->storage = storage;
+// Four vectors of the path's width: enough independent recursions to keep
+// the multipliers busy, and the direct form's outputs still fit the
+// registers.
+int32_t LaneCountMax(LanePath path) {
+  switch (path) {
+    case LaneSse2:
+      return 8;
+    case LaneAvx2:
+      return 16;
+    case LaneAvx512:
+      return 32;
+    default:
+      return 4;
+  }
 }
 
-int64_t LaneCostScratchDoubles(const ConvModel *model, int32_t) {
-  return ConvCostScratchDoubles(model->sampleCount, model->frameCount);
+int64_t LaneCostScratchDoubles(const ConvModel *model, int32_t lanes) {
+  return LaneWorkDoubles(model, lanes);
 }
 
-void LaneCosts(LanePath, const LanePlan *plan, int32_t lanes, double *const points[],
+void LaneCosts(LanePath path, const LanePlan *plan, int32_t lanes, double *const points[],
                const double *const measured[], double scratch[], double costs[]) {
-  ConvModel model = plan->model;
-  ConvOptionsCost cost = {&model, scratch, &plan->options};
-  for (int32_t l = 0; l < lanes; ++l) {
-    if (points[l] == nullptr) continue;
-    model.measuredValues = measured[l];
-    costs[l] = ConvModelCostWithOptions(points[l], &cost);
+  switch (path) {
+#ifdef CURVETOOLS_X86
+    case LaneSse2:
+      LaneCostsSse2(plan, lanes, points, measured, scratch, costs);
+      return;
+    case LaneAvx2:
+      LaneCostsAvx2(plan, lanes, points, measured, scratch, costs);
+      return;
+    case LaneAvx512:
+      LaneCostsAvx512(plan, lanes, points, measured, scratch, costs);
+      return;
+#endif
+    default:
+      LaneCostsPlain(plan, lanes, points, measured, scratch, costs);
+      return;
   }
 }
 

@@ -41,6 +41,13 @@ struct LanePlan {
   struct ConvModel model;  // measuredValues is not read
   struct ConvCostOptions options;
   const double *storage;  // what LanePlanBuild worked out
+  // What storage holds (lane_plan.h reads it): the frames that take part in
+  // the cost (measured, weight not 0), in measured order, and the frame
+  // ends and lookup segments they share.
+  int32_t frames, ends, segments;
+  // The sample times are not ascending finite values: every lane's frame
+  // means are taken by IntAllFrames.
+  bool meansByScalar;
 };
 
 // Doubles of storage a plan of this model needs.
@@ -53,12 +60,14 @@ int64_t LanePlanDoubles(const struct ConvModel *model);
 void LanePlanBuild(const struct ConvModel *model, const struct ConvCostOptions *options,
                    double storage[], struct LanePlan *plan);
 
-// Doubles of scratch a LaneCosts call of up to lanes lanes needs.
+// Doubles of scratch a LaneCosts call of up to lanes lanes needs (any
+// alignment, any content; one call's at a time).
 int64_t LaneCostScratchDoubles(const struct ConvModel *model, int32_t lanes);
 
 // costs[l] = the cost of points[l] (p0, p1, p2 in its first three slots,
 // p2 set to 0 in place first when it is negative, as the scalar cost does)
-// on the measured values measured[l] (measuredCount of them), for every
+// on the measured values measured[l] (measuredCount of them, all copied;
+// one of weight 0 takes no part, so it may be a NaN), for every
 // l < lanes whose points[l] is not null; costs[l] of a null lane is not
 // written.  1 <= lanes <= LaneCountMax(path); path must be available.
 void LaneCosts(enum LanePath path, const struct LanePlan *plan, int32_t lanes,

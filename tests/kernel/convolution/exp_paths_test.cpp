@@ -119,7 +119,7 @@ TEST(FixedExp, EveryPathGivesTheScalarBits) {
   std::vector<double> pool = Arguments(4000, 3);
   const double special[] = {kNaN, kInf, -kInf, 709.5, -709.0, -745.0, 800.0, -800.0, -0.0};
   for (size_t i = 0; i < pool.size(); i += 37) pool[i] = special[(i / 37) % 9];
-  const ExpPath paths[] = {ExpPlain, ExpAvx2};
+  const ExpPath paths[] = {ExpPlain, ExpAvx2, ExpAvx512};
   const double scales[] = {1.0, -0.0731, 3.5};
   for (int32_t count = 1; count <= 1000; count = count < 40 ? count + 1 : count * 5) {
     for (double a : scales) {
@@ -153,9 +153,11 @@ TEST_P(ExpOnEachPath, GivesTheScalarBits) {
   EXPECT_EQ(memcmp(out.data(), expected.data(), pool.size() * sizeof(double)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExpOnEachPath, ::testing::Values(ExpPlain, ExpAvx2),
+INSTANTIATE_TEST_SUITE_P(Paths, ExpOnEachPath, ::testing::Values(ExpPlain, ExpAvx2, ExpAvx512),
                          [](const ::testing::TestParamInfo<ExpPath> &info) {
-                           return std::string(info.param == ExpPlain ? "plain" : "avx2");
+                           return std::string(info.param == ExpPlain  ? "plain"
+                                              : info.param == ExpAvx2 ? "avx2"
+                                                                      : "avx512");
                          });
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The AVX-512 vector of eight doubles as the vector steps use it
+// (exp_vector.h, kernel/lanes/lane_steps.h): include it inside
+// CURVETOOLS_TARGET_BEGIN("avx512f") (kernel/target_region.h), with
+// <immintrin.h> and <stdint.h> before it.  In an unnamed namespace, so
+// that every file that includes it has its own copy.  The masked forms with every lane set
+// stand where the plain ones start from an undefined register, which this
+// compiler warns about.
+#ifndef CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX512_H
+#define CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX512_H
+
+namespace curvetools {
+namespace {
+
+struct Avx512Vector {
+  typedef __m512d T;
+  typedef __m512i I;
+  static const int W = 8;
+  static T Zero() { return _mm512_setzero_pd(); }
+  static T Load(const double *p) { return _mm512_loadu_pd(p); }
+  static void Store(double *p, T v) { _mm512_storeu_pd(p, v); }
+  static T Set1(double v) { return _mm512_set1_pd(v); }
+  static I Set1I(long long v) { return _mm512_set1_epi64(v); }
+  static T Add(T a, T b) { return _mm512_add_pd(a, b); }
+  static T Sub(T a, T b) { return _mm512_sub_pd(a, b); }
+  static T Mul(T a, T b) { return _mm512_mul_pd(a, b); }
+  static T Div(T a, T b) { return _mm512_div_pd(a, b); }
+  static I AsInt(T v) { return _mm512_castpd_si512(v); }
+  static T AsDouble(I v) { return _mm512_castsi512_pd(v); }
+  static I AndI(I a, I b) { return _mm512_and_si512(a, b); }
+  static I SubI(I a, I b) { return _mm512_sub_epi64(a, b); }
+  static I AddI(I a, I b) { return _mm512_add_epi64(a, b); }
+  static I ShiftI45(I v) { return _mm512_maskz_slli_epi64(0xFF, v, 45); }
+  static bool AllWithin(T x, T bound) {
+    const I signless = _mm512_set1_epi64(0x7fffffffffffffff);
+    const T magnitude = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), signless));
+    return _mm512_cmp_pd_mask(magnitude, bound, _CMP_LE_OQ) == 0xFF;
+  }
+  // Eight loads: on some processors a gather is several times slower.
+  static T Pick(const double table[], I index) {
+    alignas(64) int64_t at[8];
+    _mm512_store_si512(at, index);
+    const __m128d a = _mm_loadh_pd(_mm_load_sd(table + at[0]), table + at[1]);
+    const __m128d b = _mm_loadh_pd(_mm_load_sd(table + at[2]), table + at[3]);
+    const __m128d c = _mm_loadh_pd(_mm_load_sd(table + at[4]), table + at[5]);
+    const __m128d d = _mm_loadh_pd(_mm_load_sd(table + at[6]), table + at[7]);
+    const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
+    const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(c), d, 1);
+    const __m512d wide = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), low, 0);
+    return _mm512_maskz_insertf64x4(0xFF, wide, high, 1);
+  }
+  static T ZeroNaN(T v) { return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(v, v, _CMP_ORD_Q), v); }
+  // Lane c of v[r] becomes lane r of v[c]: pairs of neighbouring vectors
+  // interleaved, then 128-bit quarters picked twice (even quarters 0x88,
+  // odd ones 0xDD).
+  static void Transpose(T v[8]) {
+    T t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+      t[i] = _mm512_maskz_unpacklo_pd(0xFF, v[i], v[i + 1]);
+      t[i + 1] = _mm512_maskz_unpackhi_pd(0xFF, v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+      u[i] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0x88);          // columns 0, 4
+      u[i + 1] = _mm512_maskz_shuffle_f64x2(0xFF, t[i], t[i + 2], 0xDD);      // 2, 6
+      u[i + 2] = _mm512_maskz_shuffle_f64x2(0xFF, t[i + 1], t[i + 3], 0x88);  // 1, 5
+      u[i + 3] = _mm512_maskz_shuffle_f64x2(0xFF, t[i + 1], t[i + 3], 0xDD);  // 3, 7
+    }
+    const int column[4] = {0, 2, 1, 3};
+    for (int i = 0; i < 4; ++i) {
+      v[column[i]] = _mm512_maskz_shuffle_f64x2(0xFF, u[i], u[i + 4], 0x88);
+      v[column[i] + 4] = _mm512_maskz_shuffle_f64x2(0xFF, u[i], u[i + 4], 0xDD);
+    }
+  }
+};
+
+}  // namespace
+}  // namespace curvetools
+
+#endif
