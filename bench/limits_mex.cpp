@@ -100,8 +100,10 @@ int32_t ConvolveBits() {
 
 int32_t ExpBits() { return ExpWidestPath() == ExpAvx2 ? 256 : 0; }
 
-// IntAllFrames' choice (kernel/frames.cpp): its stream when AVX2 is there.
-int32_t FramesBits() { return FramesPathAvailable(FramesAvx2) ? 256 : 0; }
+// IntAllFrames' choice (kernel/frames.cpp): the widest path it has.
+int32_t FramesBits() {
+  return FramesPathAvailable(FramesAvx512) ? 512 : FramesPathAvailable(FramesAvx2) ? 256 : 0;
+}
 
 }  // namespace
 

@@ -91,7 +91,7 @@ void ExpectMean(double got, double expected, double missing, const std::string &
 
 std::vector<FramesPath> AvailablePaths() {
   std::vector<FramesPath> paths;
-  for (FramesPath path : {FramesPlain, FramesAvx2})
+  for (FramesPath path : {FramesPlain, FramesAvx2, FramesAvx512})
     if (FramesPathAvailable(path)) paths.push_back(path);
   return paths;
 }
