@@ -31,7 +31,7 @@ namespace {
 // only when its end has a value) and the terms those of the inner samples.
 // Working out the ends first keeps their divisions off the chain of
 // additions, and the chains of neighbouring frames can then overlap.
-const int32_t kBatchFrames = 256;  // frames planned, then summed, at a time
+const int32_t kBatchFrames = 1024;  // frames planned, then summed, at a time
 
 struct FramePlan {
   bool missing;  // outside the curve: the caller's missing value

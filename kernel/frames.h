@@ -20,7 +20,7 @@
 // frame.  Frames may come in any order: a frame that starts before a sample
 // an earlier frame has passed moves the cursor back (a bisection, O(log n)),
 // so every frame sees all of its samples.
-// No allocation (IntAllFrames keeps its batch, about 50 KB, on the calling
+// No allocation (IntAllFrames keeps its batch, about 100 KB, on the calling
 // thread's stack), no printing; any thread may call, each with its own
 // arrays.
 #ifndef CURVETOOLS_KERNEL_FRAMES_H
