@@ -170,7 +170,7 @@ def build_areasum(t, r, sizes):
 def build_spanmean(t, r, sizes):
     for layout, label in (("even", "even frames back to back"),
                           ("gaps", "irregular frames with gaps"),
-                          ("every", "each frame followed by a gap, the samples irregular")):
+                          ("every", "frames, each followed by a gap and the samples irregular")):
         key = "octave.spanmean.%s.seconds" % layout
         if key not in r:
             continue
