@@ -46,10 +46,10 @@ void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
                   double results[]);
 
 // How the frames' sums are run: one frame at a time; (AVX2) runs of frames
-// side by side in vector lanes; (AVX-512, with BMI1/2) eight frames to a
-// vector, each with a fixed count of terms, and the scans on mask
-// registers.  Every path gives the same bits; exposed so that tests can run
-// each path the processor has.
+// side by side in vector lanes; (AVX-512 F, DQ, BW and VL, with BMI1 and
+// BMI2) eight frames to a vector, each with a fixed count of terms, and the
+// scans on mask registers.  Every path gives the same bits; exposed so that
+// tests can run each path the processor has.
 enum FramesPath { FramesPlain, FramesAvx2, FramesAvx512 };
 
 // True when this build and this processor can run the path.
