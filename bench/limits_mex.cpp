@@ -4,7 +4,7 @@
 //
 //   rate = bench_limits ('terms', SECONDS)        terms (x*y)*h + s per second
 //                                                 in registers (machine_limits.h), the
-//                                                 best of five stretches
+//                                                 best of twenty stretches
 //   rate = bench_limits ('muladd', N, SECONDS)    terms per second of the
 //                                                 faster multiply-add loop
 //   rate = bench_limits ('convolve', B, T, SECONDS)  terms per second of the
@@ -23,6 +23,12 @@
 //                                                 in C, run to CAP evaluations:
 //                                                 the engine's own time per
 //                                                 evaluation, beyond f
+//   bits = bench_limits ('paths')                  the vector width in bits of
+//                                                 each path that ran: the
+//                                                 limits', the convolution's
+//                                                 (ConvolveWidestPath), the
+//                                                 exponential's and the frame
+//                                                 means' (0 for the plain loops)
 //
 // Each rate is measured over batches of calls lasting about SECONDS.
 #include <mex.h>
@@ -37,6 +43,9 @@
 #include "kernel/convolution/conv_curves.h"
 #include "kernel/convolution/conv_fit.h"
 #include "kernel/convolution/conv_model.h"
+#include "kernel/convolution/convolve_paths.h"
+#include "kernel/convolution/exp_paths.h"
+#include "kernel/frames.h"
 #include "bench/machine_limits.h"
 #include "kernel/simplex.h"
 
@@ -79,19 +88,44 @@ double Quadratic(double x[], void *) {
   return f;
 }
 
+// The vector width of the paths the kernel picks on this processor.
+int32_t ConvolveBits() {
+  switch (ConvolveWidestPath()) {
+    case ConvolveAvx512: return 512;
+    case ConvolveAvx2: return 256;
+    case ConvolveSse2: return 128;
+    default: return 0;
+  }
+}
+
+int32_t ExpBits() { return ExpWidestPath() == ExpAvx2 ? 256 : 0; }
+
+// IntAllFrames' choice (kernel/frames.cpp): the widest path it has.
+int32_t FramesBits() {
+  return FramesPathAvailable(FramesAvx512) ? 512 : FramesPathAvailable(FramesAvx2) ? 256 : 0;
+}
+
 }  // namespace
 
 void mexFunction(int, mxArray *outputs[], int inputCount, const mxArray *inputs[]) {
   char mode[16] = "";
-  if (inputCount < 2 || !mxIsChar(inputs[0]) || mxGetString(inputs[0], mode, sizeof mode) != 0)
+  if (inputCount < 1 || !mxIsChar(inputs[0]) || mxGetString(inputs[0], mode, sizeof mode) != 0)
     mexErrMsgTxt("usage: bench_limits (MODE, ...)");
-  if (strcmp(mode, "terms") == 0) {
-    // The fastest of five stretches of about SECONDS / 5 each: a disturbance
-    // can slow a limit, never speed it up.
+  if (strcmp(mode, "paths") == 0) {
+    const int32_t bits[4] = {LimitVectorBits(), ConvolveBits(), ExpBits(), FramesBits()};
+    outputs[0] = mxCreateDoubleMatrix(1, 4, mxREAL);
+    for (int k = 0; k < 4; ++k) mxGetPr(outputs[0])[k] = bits[k];
+  } else if (inputCount < 2) {
+    mexErrMsgTxt("usage: bench_limits (MODE, ...)");
+  } else if (strcmp(mode, "terms") == 0) {
+    // The fastest of twenty stretches of about SECONDS / 20 each: a
+    // disturbance can slow a limit, never speed it up, and on a shared core
+    // short stretches are the likelier to run undisturbed.
     const int64_t rounds = 1000;
+    const int stretches = 20;
     double fastest = 0.0;
-    for (int stretch = 0; stretch < 5; ++stretch) {
-      double s = PerCall([&] { sink = TermThroughput(rounds); }, mxGetScalar(inputs[1]) / 5);
+    for (int stretch = 0; stretch < stretches; ++stretch) {
+      double s = PerCall([&] { sink = TermThroughput(rounds); }, mxGetScalar(inputs[1]) / stretches);
       if (stretch == 0 || s < fastest) fastest = s;
     }
     outputs[0] = mxCreateDoubleScalar(rounds * TermsPerRound() / fastest);

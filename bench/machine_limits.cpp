@@ -1,4 +1,6 @@
-// The limit loops; see limits.h.
+// The limit loops; see machine_limits.h.  Each is built for the widest
+// vectors this build's processor has: a limit measured with narrower ones
+// than the kernel's widest path could be exceeded by it.
 #include "bench/machine_limits.h"
 
 #include <immintrin.h>
@@ -8,7 +10,14 @@
 // loop over several columns does.
 double ReadSum(const double a[], size_t n) {
   enum { kStreams = 8 };
-#ifdef __AVX__
+#if defined(__AVX512F__)
+  typedef __m512d Lane;
+  const size_t width = 8;
+#define LOAD _mm512_loadu_pd
+#define ADD _mm512_add_pd
+#define ZERO _mm512_setzero_pd
+#define STORE _mm512_storeu_pd
+#elif defined(__AVX__)
   typedef __m256d Lane;
   const size_t width = 4;
 #define LOAD _mm256_loadu_pd
@@ -28,7 +37,7 @@ double ReadSum(const double a[], size_t n) {
   for (int k = 0; k < kStreams; ++k) s[k] = ZERO();
   for (size_t i = 0; i < part; i += width)
     for (int k = 0; k < kStreams; ++k) s[k] = ADD(s[k], LOAD(a + k * part + i));
-  double sum = 0.0, lanes[4];
+  double sum = 0.0, lanes[8];
   for (int k = 0; k < kStreams; ++k) {
     STORE(lanes, s[k]);
     for (size_t l = 0; l < width; ++l) sum += lanes[l];
@@ -82,7 +91,14 @@ void BlockedMulAdd(int32_t count, const double x[], const double y[], double h, 
 // multiplies and the add on any current processor.  y is passed through an
 // empty asm statement every round, so the products cannot be hoisted out
 // of the loop: every term is formed anew.
-#ifdef __AVX__
+#if defined(__AVX512F__)
+typedef __m512d Vec;
+static const int kLanes = 8;
+#define VSET1 _mm512_set1_pd
+#define VMUL _mm512_mul_pd
+#define VADD _mm512_add_pd
+#define VSTORE _mm512_storeu_pd
+#elif defined(__AVX__)
 typedef __m256d Vec;
 static const int kLanes = 4;
 #define VSET1 _mm256_set1_pd
@@ -101,6 +117,8 @@ enum { kSums = 12 };
 
 int64_t TermsPerRound(void) { return int64_t{kSums} * kLanes; }
 
+int32_t LimitVectorBits(void) { return kLanes * 64; }
+
 __attribute__((noinline)) double TermThroughput(int64_t rounds) {
   Vec s[kSums], x[kSums];
   for (int k = 0; k < kSums; ++k) {
@@ -109,7 +127,7 @@ __attribute__((noinline)) double TermThroughput(int64_t rounds) {
   }
   Vec y = VSET1(0.5), h = VSET1(1e-3);
   for (int64_t r = 0; r < rounds; ++r) {
-    __asm__ volatile("" : "+x"(y));
+    __asm__ volatile("" : "+v"(y));  // any vector register, zmm too
     for (int k = 0; k < kSums; ++k) s[k] = VADD(s[k], VMUL(VMUL(x[k], y), h));
   }
   Vec t = s[0];

@@ -27,4 +27,8 @@ void BlockedMulAdd(int32_t count, const double x[], const double y[], double h, 
 double TermThroughput(int64_t rounds);
 int64_t TermsPerRound(void);
 
+// The width in bits of the vectors the limits above use (512 with AVX-512,
+// 256 with AVX, else 128): the instruction set that the table names.
+int32_t LimitVectorBits(void);
+
 #endif

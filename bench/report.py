@@ -159,8 +159,8 @@ def build_areasum(t, r, sizes):
             ratio = paired(mine, read)
             bytes_read = sizes["rows"] * sizes["cols"] * 8
             t.add("areasum, %s" % label, size, duration(med(mine)),
-                  "reading the matrix once (in Octave's process, in turn; %s)"
-                  % rate(bytes_read / med(read), "B/s"),
+                  "reading the matrix once (in Octave's process, in turn; %s, %s)"
+                  % (path_name(r, "limit"), rate(bytes_read / med(read), "B/s")),
                   duration(med(read)), ratio.text() + " the read time", "≤ 2×",
                   ratio.median <= 2,
                   "%.2f ns per sample against %.2f ns per double for the read."
@@ -169,7 +169,8 @@ def build_areasum(t, r, sizes):
 
 def build_spanmean(t, r, sizes):
     for layout, label in (("even", "even frames back to back"),
-                          ("gaps", "irregular frames with gaps")):
+                          ("gaps", "irregular frames with gaps"),
+                          ("every", "frames, each followed by a gap and the samples irregular")):
         key = "octave.spanmean.%s.seconds" % layout
         if key not in r:
             continue
@@ -246,6 +247,15 @@ def build_simplexfit(t, r):
                   "What is left is the host's cost of a call by name.")
 
 
+PATH_NAMES = {0: "plain loop", 128: "SSE2", 256: "AVX2", 512: "AVX-512"}
+
+
+def path_name(r, part):
+    """The instruction set that part ran on, from its recorded vector width."""
+    bits = r.get("octave.path_bits.%s" % part)
+    return PATH_NAMES.get(int(bits[0]), "%d-bit" % bits[0]) if bits else "unknown"
+
+
 def build_convfit(t, r, sizes):
     peers = (("octave", "octave.fminsearch_conv", "Octave `fminsearch` + `conv`, `interp1` frame means"),
              ("octave", "octave.fminsearch_conv_weights", "Octave `fminsearch` + `conv`, frame weights"),
@@ -315,9 +325,11 @@ def build_convfit(t, r, sizes):
         limit = r.get("octave.limit_terms.%d.rate" % n)
         if limit:
             alone = paired(r["octave.convolve.%d.rate" % n], limit)
+            limit_text = "term limit: (x·y)·h + s in registers, %s (in turn)" % path_name(r, "limit")
             t.add("convfit, convolution alone", size,
-                  rate(med(r["octave.convolve.%d.rate" % n]), "terms/s"),
-                  "term limit: (x·y)·h + s in registers (in turn)", rate(med(limit), "terms/s"),
+                  "%s (Convolve on %s)" % (rate(med(r["octave.convolve.%d.rate" % n]), "terms/s"),
+                                           path_name(r, "convolve")),
+                  limit_text, rate(med(limit), "terms/s"),
                   alone.percent() + " of the limit", "≥ 90%", alone.median >= 0.9,
                   "The kernel's Convolve on the fit's input curve; each term is two multiplies "
                   "and an add in the fixed order, which the limit forms with no memory traffic. "
@@ -329,11 +341,15 @@ def build_convfit(t, r, sizes):
             ours = r["octave.convfit.%d.seconds" % n]
             evals = r["octave.convfit.%d.evaluations" % n][0]
             whole = paired([evals * terms / s for s in ours], limit)
-            t.add("convfit, whole fits", size, rate(evals * terms / med(ours), "terms/s"),
-                  "the same term limit", rate(med(limit), "terms/s"), whole.percent() + " of the limit")
+            t.add("convfit, whole fits", size,
+                  "%s (Convolve on %s, exponential %s, frame means %s)"
+                  % (rate(evals * terms / med(ours), "terms/s"), path_name(r, "convolve"),
+                     path_name(r, "exp"), path_name(r, "frames")),
+                  "the same term limit (%s)" % path_name(r, "limit"), rate(med(limit), "terms/s"),
+                  whole.percent() + " of the limit")
             plain = paired(r["octave.muladd.%d.rate" % n], limit)
             t.add("multiply-add loop (C++, fixed order)", size,
-                  "–", "the same term limit", rate(med(r["octave.muladd.%d.rate" % n]), "terms/s"),
+                  "–", "the same term limit (%s)" % path_name(r, "limit"), rate(med(r["octave.muladd.%d.rate" % n]), "terms/s"),
                   plain.percent() + " of the limit")
 
 
@@ -400,7 +416,9 @@ def main():
         "small module in the same Octave process, timed in turn with areasum.",
         "- spanmean: the even layout has back-to-back frames of one length; the irregular one "
         "has lengths from 0.2 to 1.8 times the mean, half of them followed by a gap of up to "
-        "one mean length.",
+        "one mean length; in the last one every frame (0.2 to 1.8 times the mean) is followed "
+        "by a gap of 0.05 to 1 mean length. The samples are irregular in all three (steps of "
+        "0.5 to 1.5).",
         "- simplexfit: *beyond f* is the time per evaluation beyond the function's own cost. "
         "For simplexfit it is measured inside Octave's process: a copy of the module whose "
         "calls of the function are timed clock to clock, run to 20,000 evaluations "
@@ -423,7 +441,9 @@ def main():
         "times convfit's cost.",
         "- convfit limits: the term limit is the most convolution terms (x·y)·h + s per second "
         "that this core forms with every operand in registers (twelve independent sums of "
-        "vectors as wide as the processor has, -O3 -march=native, nothing fused): a convolution "
+        "vectors as wide as the processor has, -O3 -march=native, nothing fused; the row names "
+        "the instruction set, and each fit row the path that Convolve, the exponential and the "
+        "frame means ran on): a convolution "
         "in the fixed order needs the same operations per term and memory besides, so no "
         "ratio to it can exceed 100%. It is measured in Octave's process between the fits. "
         "*Whole fits* counts N(N+1)/2 terms per evaluation over the whole call's time, the "

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # voxelfit's rows of the benchmarks: voxels per second per core against an
 # Octave loop of single convfit calls, the scaling over threads and over
-# MPI processes, and the 1,000,000-voxel headline with its read, fit and
-# write times.  Prints a Markdown section; the phantoms (known parameters,
+# MPI processes, the default fitting path against the single-curve one
+# (CURVETOOLS_SIMD=scalar) on one core and their per-core scaling, and the
+# 1,000,000-voxel headline with its read, fit and write times.  Prints a Markdown section; the phantoms (known parameters,
 # 0.5 % noise, N = 200 samples, 28 frames) come from voxelfit_phantom.
 #
 # usage: bench/voxelfit_bench.sh BUILD_DIR [--tiny] [--out FILE]
@@ -22,10 +23,16 @@ for program in "$voxelfit" "$phantom"; do
 done
 cores=$(nproc)
 if [ $scale = full ]; then
-  loop=(20 10 10); scaling=(30 30 20); headline=(100 100 100); mpi_threads=3; repeats=3
+  loop=(20 10 10); scaling=(30 30 20); lockstep=(20 20 20); headline=(100 100 100); mpi_threads=3; repeats=3
 else
-  loop=(4 2 2); scaling=(4 4 2); headline=(10 10 10); mpi_threads=1; repeats=1
+  loop=(4 2 2); scaling=(4 4 2); lockstep=(4 4 2); headline=(10 10 10); mpi_threads=1; repeats=1
 fi
+# The fitting paths compared: CURVETOOLS_SIMD=scalar is the single-curve
+# path (one fit at a time); unset, the engine takes the widest the
+# processor has, named here from the processor's flags.
+if grep -qw avx512f /proc/cpuinfo; then widest=avx512; elif grep -qw avx2 /proc/cpuinfo; then widest=avx2; else widest=sse2; fi
+path_label() { if [ "$1" = scalar ]; then echo "CURVETOOLS_SIMD=scalar"; else echo "CURVETOOLS_SIMD unset (widest: $widest)"; fi; }
+path_env() { if [ "$1" = scalar ]; then echo CURVETOOLS_SIMD=scalar; else echo -u CURVETOOLS_SIMD; fi; }
 # The options the README recommends for seconds and Bq/mL.
 recommended=(--start 0.005,0.002,0.05 --tolx 1e-7 --tolfun 1e-2 --max-evals 2000)
 octave_options='optimset ("TolX", 1e-7, "TolFun", 1e-2, "MaxFunEvals", 2000)'
@@ -45,14 +52,42 @@ run_fit() {  # folder prefix extra-options...: prints read, fit, write, total
   (cd "$folder" && "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" 2>&1 >/dev/null | timing)
 }
 # The same, measured (sets wall and others); the four times go to $work/fit.txt.
+# run_env: the environment settings of the run (env's arguments; none by default).
+run_env=()
 run_measured() {
   local folder=$1 prefix=$2
   shift 2
-  (cd "$folder" && measured "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" \
+  (cd "$folder" && measured env "${run_env[@]}" "$voxelfit" --quiet --timing --clobber "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" \
     2> "$work/fit.err" > /dev/null; timing < "$work/fit.err" > "$work/fit.txt"; echo "$others" > "$work/others.txt")
   others=$(cat "$work/others.txt")
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# spread FORMAT VALUES...: "median (min–max)" in FORMAT.
+spread() {
+  local form=$1
+  shift
+  printf '%s\n' "$@" | sort -g | awk -v f="$form" '{ v[NR] = $1 }
+    END { printf f " (" f "–" f ")", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+# run_path PATH FOLDER PREFIX THREADS CORES OPTION...: a fit on that path,
+# pinned to CORES (a taskset list, or "any"); prints read, fit, write, total.
+run_path() {
+  local path=$1 folder=$2 prefix=$3 threads=$4 on=$5
+  shift 5
+  local pin=() setting
+  [ "$on" != any ] && pin=(taskset -c "$on")
+  read -r -a setting <<< "$(path_env "$path")"
+  (cd "$folder" && env "${setting[@]}" "${pin[@]}" "$voxelfit" --quiet --timing --clobber \
+    --threads "$threads" "${recommended[@]}" "$@" dynamic.mnc input.txt "$prefix" 2>&1 >/dev/null | timing)
+}
+# same_images A B: whether the five outputs of prefixes A and B in the lockstep folder are equal.
+same_images() {
+  local q
+  for q in p0 p1 p2 cost exitflag; do
+    cmp -s <(mincextract -double "$work/lockstep/$1_$q.mnc") <(mincextract -double "$work/lockstep/$2_$q.mnc") || { echo no; return; }
+  done
+  echo yes
+}
 # efficiency_range BASE_RATE THREADS FIT_SECONDS...: min–max of the runs' efficiencies.
 efficiency_range() {
   local base=$1 threads=$2
@@ -157,6 +192,39 @@ for copies in 1 8 "$cores"; do
   row "machine limit | $copies independent one-thread runs of $loop_voxels voxels at once | $r voxels/s, $(rate "$r" "$copies") per core (their fitting times; median of $repeats; others: $others cores) | $copies × one such run alone | $((alone * copies)) voxels/s | $(awk -v a="$r" -v b="$alone" -v t="$copies" 'BEGIN { printf "%.2f", a / (b * t) }') of linear: what any program gets here |"
 done
 
+step "lockstep lanes against the single-curve path, one core"
+make_phantom "$work/lockstep" "${lockstep[@]}"
+lockstep_voxels=$((lockstep[0] * lockstep[1] * lockstep[2]))
+for convolution in recursive direct; do
+  scalar_rates=(); lane_rates=(); ratios=()
+  # The two paths in turn, on the same curves and the same core.
+  for ((k = 0; k < repeats; k++)); do
+    read -r _ fit _ _ < <(run_path scalar "$work/lockstep" s_$convolution 1 0 --convolution $convolution)
+    scalar=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
+    read -r _ fit _ _ < <(run_path default "$work/lockstep" d_$convolution 1 0 --convolution $convolution)
+    lanes=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
+    scalar_rates+=("$scalar"); lane_rates+=("$lanes")
+    ratios+=("$(awk -v a="$lanes" -v b="$scalar" 'BEGIN { printf "%.3f", a / b }')")
+  done
+  row "lockstep against single-curve, $convolution | $lockstep_voxels voxels, 1 thread on core 0, $(path_label default) | $(spread %.0f "${lane_rates[@]}") voxel-fits/s per core (median, min–max of $repeats) | the same curves on $(path_label scalar), in turn | $(spread %.0f "${scalar_rates[@]}") voxel-fits/s per core | $(spread %.2f× "${ratios[@]}") the single-curve rate, the same bits: $(same_images s_$convolution d_$convolution) |"
+done
+# Per-core scaling of each path: every core against the one above.
+for path in scalar default; do
+  fits=()
+  for ((k = 0; k < repeats; k++)); do
+    read -r _ fit _ _ < <(run_path $path "$work/lockstep" c_$path "$cores" any --convolution recursive)
+    fits+=("$fit")
+  done
+  one=()
+  for ((k = 0; k < repeats; k++)); do
+    read -r _ fit _ _ < <(run_path $path "$work/lockstep" o_$path 1 0 --convolution recursive)
+    one+=("$fit")
+  done
+  r=$(rate $lockstep_voxels "$(median "${fits[@]}")")
+  r1=$(rate $lockstep_voxels "$(median "${one[@]}")")
+  row "per-core scaling, recursive | $lockstep_voxels voxels, $cores threads against 1, $(path_label $path) | $r voxels/s, $(rate "$r" "$cores") per core (median of $repeats) | 1 thread on core 0, the same path | $r1 voxels/s | efficiency $(awk -v a="$r" -v b="$r1" -v t="$cores" 'BEGIN { printf "%.2f", a / (b * t) }') |"
+done
+
 mpirun=$(command -v mpirun || true)
 if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
   step "MPI processes"
@@ -188,13 +256,19 @@ headline_voxels=$((headline[0] * headline[1] * headline[2]))
 # The recommended options with either convolution, and the fastest run:
 # the recursive form with convfit's own tolerances (1, 1, 600) from the
 # default start.
-for run in "recursive|--convolution recursive" "direct|--convolution direct" \
-           "recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
+# Each on the default path; the recursive form on the single-curve path too.
+for run in "default|recursive|--convolution recursive" "scalar|recursive|--convolution recursive" \
+           "default|direct|--convolution direct" \
+           "default|recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
+  path=${run%%|*}
+  run=${run#*|}
   name=${run%%|*}
   read -r -a extra <<< "${run#*|}"
+  read -r -a run_env <<< "$(path_env "$path")"
   run_measured "$work/headline" headline "${extra[@]}"
+  run_env=()
   read -r read fit write total < "$work/fit.txt"
-  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
+  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads, $(path_label "$path") | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
 done
 
 {
@@ -203,6 +277,7 @@ done
   echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
   echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
   echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`); each thread count, process count and machine limit is the median of $repeats runs (the efficiency's range over the runs in brackets), the other rows one run each."
+  echo "*Lockstep* rows: the fitting path that the engine takes by default (\`CURVETOOLS_SIMD\` unset: the widest the processor has, named from its flags) against the single-curve path (\`CURVETOOLS_SIMD=scalar\`, one fit at a time), in turn on the same curves, one thread pinned to core 0 (\`taskset -c 0\`), as voxel-fits per second per core: the median of $repeats runs of each with their min–max, and the median (min–max) of the runs' ratios. Until the engine fits curves in lockstep both are the one-fit-at-a-time path, so the ratio is about 1."
   echo
   echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
   echo "|---|---|---|---|---|---|"

@@ -31,6 +31,8 @@ namespace {
 // only when its end has a value) and the terms those of the inner samples.
 // Working out the ends first keeps their divisions off the chain of
 // additions, and the chains of neighbouring frames can then overlap.
+const int32_t kBatchFrames = 1024;  // frames planned, then summed, at a time
+
 struct FramePlan {
   bool missing;  // outside the curve: the caller's missing value
   bool hasLead, hasTail;
@@ -95,6 +97,59 @@ inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) 
   return k;
 }
 
+// The scans above, as PlanSamples takes them.
+struct NarrowScans {
+  static int32_t After(const double x[], int32_t n, int32_t k, double start) {
+    return FirstAfter(x, n, k, start);
+  }
+  static int32_t NotBelow(const double x[], int32_t n, int32_t k, double stop) {
+    return FirstNotBelow(x, n, k, stop);
+  }
+};
+
+#ifdef CURVETOOLS_X86
+// The same scans on AVX-512 processors: a window of samples is tested by
+// one or two compares into a mask register.  Plain inline, not always: they
+// are inlined once the planning is inlined into the AVX-512 path's loop.
+#define CURVETOOLS_FRAMES_AVX512 "avx512f,avx512dq,avx512bw,bmi,bmi2"
+struct WideScans {
+  // Bit i set when x[k + i] < limit (Below) or x[k + i] <= limit, i < 16.
+  template <int kCompare>
+  __attribute__((target(CURVETOOLS_FRAMES_AVX512))) static inline uint32_t Holds16(
+      const double x[], __m512d limit) {
+    return _mm512_cmp_pd_mask(_mm512_loadu_pd(x), limit, kCompare) |
+           static_cast<uint32_t>(_mm512_cmp_pd_mask(_mm512_loadu_pd(x + 8), limit, kCompare)) << 8;
+  }
+  __attribute__((target(CURVETOOLS_FRAMES_AVX512))) static inline int32_t After(
+      const double x[], int32_t n, int32_t k, double start) {
+    const __m512d limit = _mm512_set1_pd(start);
+    if (k + 8 <= n) {
+      const uint32_t holds = _mm512_cmp_pd_mask(_mm512_loadu_pd(x + k), limit, _CMP_LE_OQ);
+      if (holds != 0xffu) return k + static_cast<int32_t>(_tzcnt_u32(~holds));
+      k += 8;
+    }
+    while (k + 16 <= n) {
+      const uint32_t holds = Holds16<_CMP_LE_OQ>(x + k, limit);
+      if (holds != 0xffffu) return k + static_cast<int32_t>(_tzcnt_u32(~holds));
+      k += 16;
+    }
+    while (start >= x[k]) ++k;
+    return k;
+  }
+  __attribute__((target(CURVETOOLS_FRAMES_AVX512))) static inline int32_t NotBelow(
+      const double x[], int32_t n, int32_t k, double stop) {
+    const __m512d limit = _mm512_set1_pd(stop);
+    while (k + 16 <= n) {
+      const uint32_t holds = Holds16<_CMP_LT_OQ>(x + k, limit);
+      if (holds != 0xffffu) return k + static_cast<int32_t>(_tzcnt_u32(~holds));
+      k += 16;
+    }
+    while (x[k] < stop) ++k;
+    return k;
+  }
+};
+#endif
+
 // Plans the samples of one frame (plan->missing, first, last) and moves the
 // cursor as the linear scan from it would, after moving it back when start
 // lies before x[cursor-1].  The ends' values wait for PlanEnds: deciding
@@ -106,6 +161,7 @@ inline int32_t FirstAfter(const double x[], int32_t n, int32_t k, double start) 
 // lies at or before this frame's start, the cursor would step over every
 // sample up to it, so it may jump there at once.
 // Always inlined: as a call, the planning loop of a batch ran slower.
+template <class Scans>
 inline __attribute__((always_inline)) void PlanSamples(const double x[], int32_t n,
                                                        int32_t *cursor, int32_t *stopIndex,
                                                        double start, double stop,
@@ -140,7 +196,7 @@ inline __attribute__((always_inline)) void PlanSamples(const double x[], int32_t
   const int32_t base = first;
   // Always the windowed scan, even when the first test already fails: a
   // gap between frames then costs no mispredicted branch.
-  first = FirstAfter(x, n, first, start);
+  first = Scans::After(x, n, first, start);
   *cursor = first;
   plan->first = first;
   int32_t last;
@@ -149,7 +205,7 @@ inline __attribute__((always_inline)) void PlanSamples(const double x[], int32_t
   } else if (x[first] < stop) {
     // x[base .. first] < stop here, so this is the last sample before stop;
     // it is n-2 at the latest, since x[n-1] >= stop.
-    last = FirstNotBelow(x, n, base + 1, stop) - 1;
+    last = Scans::NotBelow(x, n, base + 1, stop) - 1;
   } else {
     last = first - 1;  // no inner sample
   }
@@ -253,12 +309,13 @@ inline __attribute__((always_inline)) void PlanEnds(const double x[], const doub
 }
 
 // One whole plan: PlanSamples, then PlanEnds.
+template <class Scans = NarrowScans>
 inline __attribute__((always_inline)) void PlanFrame(const double x[], const double y[],
                                                      int32_t n, int32_t *cursor,
                                                      int32_t *stopIndex, double start,
                                                      double stop, double missing,
                                                      FramePlan *plan) {
-  PlanSamples(x, n, cursor, stopIndex, start, stop, plan);
+  PlanSamples<Scans>(x, n, cursor, stopIndex, start, stop, plan);
   PlanEnds(x, y, n, start, stop, missing, plan);
 }
 
@@ -291,8 +348,9 @@ double PlannedMean(const double x[], const double y[], const FramePlan &plan, do
 const int32_t kStreamLanes = 4;
 const int32_t kStreamFrames = 128;  // frames per stream run
 const int32_t kStreamRows = 1024;   // rows per lane: the run's arrays stay in cache
-// Fewer frames than this are summed one at a time: the stream's set-up
-// would cost more than the loop exits it saves (a fit's few frames).
+// Fewer frames than this are summed one at a time: the stream's set-up (or
+// the AVX-512 groups') would cost more than the loop exits it saves (a
+// fit's few frames).
 const int32_t kStreamLeast = 64;
 
 struct StreamRows {
@@ -395,6 +453,109 @@ __attribute__((target("avx2"))) bool StreamMeans(const double x[], const double 
   return true;
 }
 
+// The AVX-512 sums: eight frames side by side, one to a lane, each with a
+// fixed count of terms: its own, in order, then +0.0 up to the count,
+// which changes no bit (the sum starts from 0 + lead and so is never -0).
+// A frame's terms are formed eight at a time from its own samples; an
+// 8 x 8 transpose then turns the eight frames' rows into steps, so that
+// one addition takes step s of all eight sums.  Frames of up to
+// kPaddedTerms terms all run the same instructions, with no loop exit that
+// depends on the data (such exits, mispredicted, were most of the cost of a
+// frame's sum); longer ones, and those too near the curve's end for the
+// fixed count, are summed one at a time.
+const int32_t kPaddedTerms = 16;
+
+// The terms k .. k+7 with those from k + count on cleared (count <= 8).
+__attribute__((target(CURVETOOLS_FRAMES_AVX512))) inline __m512d Terms8(const double x[],
+                                                                       const double y[],
+                                                                       int32_t count) {
+  const __m512d dx = _mm512_sub_pd(_mm512_loadu_pd(x + 1), _mm512_loadu_pd(x));
+  const __m512d sy = _mm512_add_pd(_mm512_loadu_pd(y), _mm512_loadu_pd(y + 1));
+  const __mmask8 keep = static_cast<__mmask8>(_bzhi_u32(0xffu, static_cast<uint32_t>(count)));
+  return _mm512_maskz_mul_pd(keep, _mm512_mul_pd(dx, sy), _mm512_set1_pd(0.5));
+}
+
+// Rows 0..7 of an 8 x 8 block become its columns.
+__attribute__((target(CURVETOOLS_FRAMES_AVX512))) inline void Transpose8(__m512d r[8]) {
+  __m512d t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm512_maskz_unpacklo_pd(0xff, r[i], r[i + 1]);
+    t[i + 1] = _mm512_maskz_unpackhi_pd(0xff, r[i], r[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm512_maskz_shuffle_f64x2(0xff, t[i], t[i + 2], 0x88);
+    u[i + 1] = _mm512_maskz_shuffle_f64x2(0xff, t[i + 1], t[i + 3], 0x88);
+    u[i + 2] = _mm512_maskz_shuffle_f64x2(0xff, t[i], t[i + 2], 0xdd);
+    u[i + 3] = _mm512_maskz_shuffle_f64x2(0xff, t[i + 1], t[i + 3], 0xdd);
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[i] = _mm512_maskz_shuffle_f64x2(0xff, u[i], u[i + 4], 0x88);
+    r[i + 4] = _mm512_maskz_shuffle_f64x2(0xff, u[i], u[i + 4], 0xdd);
+  }
+}
+
+// The means of plans[0 .. count-1] (count <= kBatchFrames): the areas a
+// group of eight at a time, then the divisions eight at a time.
+__attribute__((target(CURVETOOLS_FRAMES_AVX512))) void PaddedMeans(
+    const double x[], const double y[], int32_t n, const FramePlan plans[], int32_t count,
+    double missing, double results[]) {
+  alignas(64) double area[kBatchFrames], width[kBatchFrames];
+  alignas(64) double lead[8], tail[8];  // each lane's 0 + lead, and tail (+0.0 when absent)
+  for (int32_t b0 = 0; b0 < count; b0 += 8) {
+    __m512d low[8], high[8];
+    uint32_t alone = 0;  // frames summed one by one: long, near the curve's end, or past the batch
+    for (int32_t j = 0; j < 8; ++j) {
+      const int32_t b = b0 + j;
+      if (b >= count) {
+        low[j] = high[j] = _mm512_setzero_pd();
+        lead[j] = tail[j] = 0.0;
+        continue;
+      }
+      const FramePlan &plan = plans[b];
+      width[b] = plan.missing ? 1.0 : plan.width;
+      lead[j] = 0.0 + (plan.hasLead ? plan.lead : 0.0);
+      tail[j] = plan.hasTail ? plan.tail : 0.0;
+      const int32_t terms = plan.missing || plan.last < plan.first ? 0 : plan.last - plan.first;
+      const int32_t k = plan.first;
+      if (terms > kPaddedTerms || k + kPaddedTerms + 1 > n) {
+        alone |= 1u << j;
+        low[j] = high[j] = _mm512_setzero_pd();
+        continue;
+      }
+      low[j] = Terms8(x + k, y + k, terms < 8 ? terms : 8);
+      high[j] = Terms8(x + k + 8, y + k + 8, terms < 8 ? 0 : terms - 8);
+    }
+    Transpose8(low);
+    Transpose8(high);
+    __m512d sum = _mm512_load_pd(lead);
+    for (int i = 0; i < 8; ++i) sum = _mm512_add_pd(sum, low[i]);
+    for (int i = 0; i < 8; ++i) sum = _mm512_add_pd(sum, high[i]);
+    sum = _mm512_add_pd(sum, _mm512_load_pd(tail));
+    if (b0 + 8 <= count) {
+      _mm512_store_pd(area + b0, sum);
+    } else {
+      alignas(64) double last[8];
+      _mm512_store_pd(last, sum);
+      for (int32_t b = b0; b < count; ++b) area[b] = last[b - b0];
+    }
+    for (; alone != 0; alone &= alone - 1) {
+      const int32_t b = b0 + __builtin_ctz(alone);
+      const FramePlan &plan = plans[b];
+      double s0 = 0.0 + (plan.hasLead ? plan.lead : 0.0);
+      for (int32_t k = plan.first; k < plan.last; ++k)
+        s0 = s0 + (x[k + 1] - x[k]) * (y[k] + y[k + 1]) * 0.5;
+      area[b] = s0 + (plan.hasTail ? plan.tail : 0.0);
+    }
+  }
+  int32_t b = 0;
+  for (; b + 8 <= count; b += 8)
+    _mm512_storeu_pd(results + b,
+                     _mm512_div_pd(_mm512_load_pd(area + b), _mm512_load_pd(width + b)));
+  for (; b < count; ++b) results[b] = area[b] / width[b];
+  for (b = 0; b < count; ++b)
+    if (plans[b].missing) results[b] = missing;
+}
+
 #endif
 
 // The means of a batch of plans, one frame at a time.  Inlined: as a call
@@ -410,6 +571,10 @@ inline __attribute__((always_inline)) void PlainMeans(const double x[], const do
 void BatchMeans(enum FramesPath path, const double x[], const double y[], int32_t n,
                 const FramePlan plans[], int32_t count, double missing, double results[]) {
 #ifdef CURVETOOLS_X86
+  if (path == FramesAvx512 && count >= kStreamLeast) {
+    PaddedMeans(x, y, n, plans, count, missing, results);
+    return;
+  }
   if (path == FramesAvx2 && count >= kStreamLeast) {
     for (int32_t b0 = 0; b0 < count; b0 += kStreamFrames) {
       const int32_t run = count - b0 < kStreamFrames ? count - b0 : kStreamFrames;
@@ -442,6 +607,10 @@ bool FramesPathAvailable(enum FramesPath path) {
 #ifdef CURVETOOLS_X86
     case FramesAvx2:
       return __builtin_cpu_supports("avx2");
+    case FramesAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2");
 #endif
     default:
       return false;
@@ -450,22 +619,42 @@ bool FramesPathAvailable(enum FramesPath path) {
 
 namespace {
 
+// The frames a batch at a time: planned, then summed.  The sums of a batch
+// are independent of each other and of the planning's branches.
+template <class Scans>
+inline __attribute__((always_inline)) void AllFramesBatches(
+    enum FramesPath path, int32_t n, const double x[], const double y[], int32_t frames,
+    const double starts[], const double lengths[], double missing, double results[]) {
+  FramePlan plans[kBatchFrames];
+  int32_t cursor = 0, stopIndex = 0;
+  for (int32_t i0 = 0; i0 < frames; i0 += kBatchFrames) {
+    int32_t count = frames - i0 < kBatchFrames ? frames - i0 : kBatchFrames;
+    for (int32_t b = 0; b < count; ++b)
+      PlanFrame<Scans>(x, y, n, &cursor, &stopIndex, starts[i0 + b],
+                       starts[i0 + b] + lengths[i0 + b], missing, &plans[b]);
+    BatchMeans(path, x, y, n, plans, count, missing, results + i0);
+  }
+}
+
+#ifdef CURVETOOLS_X86
+__attribute__((target(CURVETOOLS_FRAMES_AVX512))) void AllFramesAvx512(
+    int32_t n, const double x[], const double y[], int32_t frames, const double starts[],
+    const double lengths[], double missing, double results[]) {
+  AllFramesBatches<WideScans>(FramesAvx512, n, x, y, frames, starts, lengths, missing, results);
+}
+#endif
+
 // IntAllFrames on a path the processor has.
 void AllFramesOn(enum FramesPath path, int32_t n, const double x[], const double y[],
                  int32_t frames, const double starts[], const double lengths[], double missing,
                  double results[]) {
-  // Frames are planned a batch at a time, then summed: the sums of a batch
-  // are independent of each other and of the planning's branches.
-  enum { kBatch = 256 };
-  FramePlan plans[kBatch];
-  int32_t cursor = 0, stopIndex = 0;
-  for (int32_t i0 = 0; i0 < frames; i0 += kBatch) {
-    int32_t count = frames - i0 < kBatch ? frames - i0 : kBatch;
-    for (int32_t b = 0; b < count; ++b)
-      PlanFrame(x, y, n, &cursor, &stopIndex, starts[i0 + b], starts[i0 + b] + lengths[i0 + b],
-                missing, &plans[b]);
-    BatchMeans(path, x, y, n, plans, count, missing, results + i0);
+#ifdef CURVETOOLS_X86
+  if (path == FramesAvx512) {
+    AllFramesAvx512(n, x, y, frames, starts, lengths, missing, results);
+    return;
   }
+#endif
+  AllFramesBatches<NarrowScans>(path, n, x, y, frames, starts, lengths, missing, results);
 }
 
 }  // namespace
@@ -473,7 +662,9 @@ void AllFramesOn(enum FramesPath path, int32_t n, const double x[], const double
 void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
                   const double starts[], const double lengths[], double missing,
                   double results[]) {
-  const enum FramesPath path = FramesPathAvailable(FramesAvx2) ? FramesAvx2 : FramesPlain;
+  const enum FramesPath path = FramesPathAvailable(FramesAvx512) ? FramesAvx512
+                               : FramesPathAvailable(FramesAvx2) ? FramesAvx2
+                                                                 : FramesPlain;
   AllFramesOn(path, n, x, y, frames, starts, lengths, missing, results);
 }
 

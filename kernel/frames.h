@@ -20,7 +20,7 @@
 // frame.  Frames may come in any order: a frame that starts before a sample
 // an earlier frame has passed moves the cursor back (a bisection, O(log n)),
 // so every frame sees all of its samples.
-// No allocation (IntAllFrames keeps its batch, about 50 KB, on the calling
+// No allocation (IntAllFrames keeps its batch, about 100 KB, on the calling
 // thread's stack), no printing; any thread may call, each with its own
 // arrays.
 #ifndef CURVETOOLS_KERNEL_FRAMES_H
@@ -45,10 +45,12 @@ void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
                   const double starts[], const double lengths[], double missing,
                   double results[]);
 
-// How the frames' sums are run: one frame at a time, or (AVX2) frames side
-// by side in vector lanes.  Every path gives the same bits; exposed so that
+// How the frames' sums are run: one frame at a time; (AVX2) runs of frames
+// side by side in vector lanes; (AVX-512 F, DQ, BW and VL, with BMI1 and
+// BMI2) eight frames to a vector, each with a fixed count of terms, and the
+// scans on mask registers.  Every path gives the same bits; exposed so that
 // tests can run each path the processor has.
-enum FramesPath { FramesPlain, FramesAvx2 };
+enum FramesPath { FramesPlain, FramesAvx2, FramesAvx512 };
 
 // True when this build and this processor can run the path.
 bool FramesPathAvailable(enum FramesPath path);

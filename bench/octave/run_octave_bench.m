@@ -77,7 +77,7 @@ function bench_spanmean (out, rd, fast)
   ts = rd ("span_ts");
   y = rd ("span_y");
   # spanmean and areasum in turn: their ratio is the target.
-  for layout = {"even", "gaps"; "", "_gaps"}
+  for layout = {"even", "gaps", "every"; "", "_gaps", "_every"}
     [name, suffix] = layout{:};
     fs = rd (["span_fs" suffix]);
     fl = rd (["span_fl" suffix]);
@@ -164,6 +164,14 @@ endfunction
 
 function bench_convfit (out, rd, sizes, fast, slow)
   limits = exist ("bench_limits") == 3;
+  if (limits)
+    # Which path each part runs on this processor, as its vector width.
+    bits = bench_limits ("paths");
+    names = {"limit", "convolve", "exp", "frames"};
+    for k = 1:numel (names)
+      record (out, sprintf ("octave.path_bits.%s", names{k}), bits(k));
+    endfor
+  endif
   for n = sizes.conv
     pre = sprintf ("conv%d_", n);
     t = rd ([pre "t"]);

@@ -56,6 +56,14 @@ def main():
     scale = (ts[-1] - ts[0]) / np.sum(spans + gaps) * (1 - 1e-9)
     write(folder, "span_fs_gaps", ts[0] + np.concatenate(([0.0], np.cumsum((spans + gaps)[:-1]))) * scale)
     write(folder, "span_fl_gaps", spans * scale)
+    # Every frame followed by a gap (of 0.05 to 1 mean length), from a
+    # generator of its own so that the data after it stay as they were.
+    own = np.random.default_rng(20261226)
+    spans = own.uniform(0.2, 1.8, frames)
+    gaps = own.uniform(0.05, 1.0, frames)
+    scale = (ts[-1] - ts[0]) / np.sum(spans + gaps) * (1 - 1e-9)
+    write(folder, "span_fs_every", ts[0] + np.concatenate(([0.0], np.cumsum((spans + gaps)[:-1]))) * scale)
+    write(folder, "span_fl_every", spans * scale)
     # The same samples in a hundred times fewer frames: the cost of a frame.
     few = frames // 100
     length = (ts[-1] - ts[0]) / few * (1 - 1e-9)

@@ -83,7 +83,7 @@ const std::vector<NaNCase> &Cases() {
 
 std::vector<FramesPath> AvailablePaths() {
   std::vector<FramesPath> paths;
-  for (FramesPath path : {FramesPlain, FramesAvx2})
+  for (FramesPath path : {FramesPlain, FramesAvx2, FramesAvx512})
     if (FramesPathAvailable(path)) paths.push_back(path);
   return paths;
 }

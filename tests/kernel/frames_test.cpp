@@ -344,7 +344,7 @@ TEST(IntAllFramesOnPath, EveryPathGivesThePlainBits) {
       std::vector<double> plain(frames), other(frames);
       IntAllFramesOnPath(FramesPlain, n, x.data(), values->data(), frames, starts.data(),
                          lengths.data(), MissingValue, plain.data());
-      for (FramesPath path : {FramesAvx2}) {
+      for (FramesPath path : {FramesAvx2, FramesAvx512}) {
         if (!FramesPathAvailable(path)) continue;
         IntAllFramesOnPath(path, n, x.data(), values->data(), frames, starts.data(),
                            lengths.data(), MissingValue, other.data());
