@@ -201,7 +201,11 @@ double *EndIteration(SimplexMachine *m) {
   SimplexTable table = m->table;
   CopyVector(table[n], NewPoint(m), n);
   table[n][n] = m->newValue;
-  SortSimplex(table, n);
+  // A shrink moved every row; any other step only the worst.
+  if (m->step == kShrink)
+    SortSimplex(table, n);
+  else
+    SortSimplexLastRow(table, n);
   ++m->iterations;
   if (Tracing(m->observer)) TraceText(m->observer, "\n-----------------------\nIteration: %s", m->step);
   return IterationTop(m);

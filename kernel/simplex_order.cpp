@@ -24,6 +24,18 @@ void SortSimplex(SimplexTable table, int32_t n) {
   }
 }
 
+void SortSimplexLastRow(SimplexTable table, int32_t n) {
+  // A sorted table has no row whose value is greater than the next one's,
+  // so the only pair a pass can exchange is the new row and the one before
+  // it: each pass moves it one place toward row 0 until that test fails.
+  // The rows it passes shift up by one, as the exchanges leave them.
+  double *moving = table[n];
+  const double value = moving[n];
+  int32_t i = n;
+  for (; i > 0 && table[i - 1][n] > value; --i) table[i] = table[i - 1];
+  table[i] = moving;
+}
+
 bool SimplexConverged(SimplexTable table, int32_t n, double coordinateTolerance,
                       double valueTolerance) {
   // |table[i][j] - table[0][j]| > tolerance fails; a NaN difference never does.

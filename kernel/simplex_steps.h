@@ -28,6 +28,12 @@ void MakeStartingSimplex(const double start[], int32_t n, Objective objective, v
 // Orders the rows by value, ascending, exchanging row pointers only.
 void SortSimplex(SimplexTable table, int32_t n);
 
+// SortSimplex's order when only row n has changed since the table was last
+// sorted: the new row moves toward row 0 past every row whose value is greater
+// (strictly, so never past or across a NaN), which is exactly what the
+// bubble sort's passes do then, in at most n tests.
+void SortSimplexLastRow(SimplexTable table, int32_t n);
+
 // True when every row lies within coordinateTolerance of row 0 in each
 // coordinate and within valueTolerance of its value.
 bool SimplexConverged(SimplexTable table, int32_t n, double coordinateTolerance,

@@ -244,6 +244,32 @@ TEST(SortSimplex, OrdersRowPointersByValue) {
   }
 }
 
+TEST(SortSimplexLastRow, GivesTheFullSortsOrderWhenOnlyTheLastRowChanged) {
+  // Every table of 1 to 3 coordinates over these values (NaN, infinities,
+  // both zeros, ties), sorted, then its last value replaced by each value.
+  const double values[] = {kNaN, -INFINITY, -1, -0.0, 0.0, 1, 2, INFINITY};
+  const int32_t kinds = 8;
+  for (int32_t n = 1; n <= 3; ++n) {
+    int32_t tables = 1;
+    for (int32_t i = 0; i <= n; ++i) tables *= kinds;
+    SimplexTable full = NewTable(n), once = NewTable(n);
+    for (int32_t code = 0; code < tables * kinds; ++code) {
+      std::vector<double *> fullRows(full, full + n + 1), onceRows(once, once + n + 1);
+      int32_t rest = code;
+      for (int32_t i = 0; i <= n; ++i, rest /= kinds) full[i][n] = once[i][n] = values[rest % kinds];
+      SortSimplex(full, n);
+      SortSimplex(once, n);
+      full[n][n] = once[n][n] = values[rest % kinds];
+      SortSimplex(full, n);
+      SortSimplexLastRow(once, n);
+      for (int32_t i = 0; i <= n; ++i) {
+        ASSERT_EQ(full[i] - fullRows[0], once[i] - onceRows[0]) << "n " << n << ", case " << code;
+      }
+      for (int32_t i = 0; i <= n; ++i) full[i] = fullRows[i], once[i] = onceRows[i];
+    }
+  }
+}
+
 struct ConvergedCase {
   const char *name;
   std::vector<std::vector<double>> rows;  // n = 2: two coordinates and a value
