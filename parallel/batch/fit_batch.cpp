@@ -85,9 +85,11 @@ int32_t FitCurvesOneByOne(BatchRun *run, int64_t first, int64_t count, int32_t w
 }
 
 // The path that runs: a request with a trace runs one fit at a time, as the
-// trace is the single fit's.
+// trace is the single fit's; so does a single curve, which has no other to
+// share the lanes with (one lane costs a whole vector's evaluation).
 FitPath RunPath(const FitRequest *r) {
   if (r->threads == 1 && r->trace != nullptr) return FitPath{FitPathScalar, LanePlain, 1};
+  if (r->curves.count <= 1) return FitPath{FitPathScalar, LanePlain, 1};
   return FitResolvePath(&r->path);
 }
 

@@ -25,7 +25,9 @@
 // worker, each lane taking the worker's next curve as soon as its fit
 // ends, the points of all lanes evaluated by one LaneCosts call, the lanes'
 // plan built once per call on the calling thread.  Every lane performs the
-// single fit's operations in their order: the same bits either way.
+// single fit's operations in their order: the same bits either way.  A
+// request of one curve, or one with a trace, fits one at a time whatever
+// its path.
 //
 // Threads: FitBatch is called on the thread that owns the run; the fits run
 // on workers (with threads == 1 on the calling thread), the observer and
@@ -158,7 +160,8 @@ int32_t FitResolveThreads(int32_t requested);
 enum FitRule FitCheckRequest(const struct FitRequest *request);
 
 // Doubles of workspace the whole call needs: every thread's and the lanes'
-// plan.  Reads the environment for a zero-filled path.
+// plan.  Reads the environment for a zero-filled path.  Depends on the
+// curve count and the trace: set them first.
 int64_t FitBatchWorkspaceTotal(const struct FitRequest *request);
 
 // The path a checked request runs, for a front-end to show: FitPathName's
