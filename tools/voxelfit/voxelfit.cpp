@@ -349,6 +349,8 @@ int Run(int argc, char *argv[], const ProcessGroup *group) {
             group->size == 1 ? "" : "es", (int)threads, threads == 1 ? "" : "s");
     FitRequest request;
     VoxelRequest(&fit, nullptr, nullptr, threads, &request);
+    // The path depends on how many curves there were (one fits alone).
+    request.curves.count = (int32_t)image.offsets.size();
     const int32_t lanes = FitBatchLanes(&request);
     fprintf(stderr, "%s: fit path %s, %d lane%s per thread\n", VoxelfitName, FitBatchPathName(&request),
             (int)lanes, lanes == 1 ? "" : "s");

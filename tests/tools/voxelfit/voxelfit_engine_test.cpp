@@ -533,6 +533,30 @@ TEST(OptionRules, ConvfitAndVoxelfitSayTheSame) {
 
 // A value of CURVETOOLS_SIMD or CURVETOOLS_LANES that cannot be is refused
 // by convfit and voxelfit alike, in the engine's words.
+// --timing names the path that ran and its lanes.
+TEST(PathVariables, TimingNamesThePathThatRan) {
+  Folder folder;
+  Table t = MakeTable();
+  WriteImage(folder, t, false, "table.mnc");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"CURVETOOLS_SIMD=scalar"}, "fit path scalar, 1 lane per thread"},
+      {{"CURVETOOLS_SIMD=plain", "CURVETOOLS_LANES=3"}, "fit path plain, 3 lanes per thread"},
+  };
+  for (const auto &c : table) {
+    SCOPED_TRACE(c.second);
+    Route route;
+    route.environment = c.first;
+    programrun::Options in;
+    in.folder = folder.path();
+    Outcome run = programrun::RunProgram(
+        WithEnvironment(route, {VOXELFIT_PROGRAM, "--quiet", "--timing", "--clobber", "table.mnc",
+                                "input.txt", "fit"}),
+        in);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("voxelfit: " + c.second + "\n"), std::string::npos) << run.err;
+  }
+}
+
 TEST(PathVariables, ConvfitAndVoxelfitRefuseABadValue) {
   struct Case {
     const char *variable, *value;
