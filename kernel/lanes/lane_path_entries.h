@@ -27,11 +27,12 @@ void LaneCostsAvx512(const struct LanePlan *plan, int32_t lanes, double *const p
 }  // namespace curvetools
 
 // Defines the entry name as LaneCostsOn (lane_steps.h) over the vector
-// wrapper S, V vectors of it side by side, the exponential on expPath.
-#define CURVETOOLS_LANE_COSTS_ENTRY(name, S, V, expPath)                                     \
+// wrapper S, B outputs of the direct convolution at a time, the
+// exponential on expPath.
+#define CURVETOOLS_LANE_COSTS_ENTRY(name, S, B, expPath)                                     \
   void name(const LanePlan *plan, int32_t lanes, double *const points[],                     \
             const double *const measured[], double scratch[], double costs[]) {              \
-    LaneCostsOn<S, V>(plan, lanes, points, measured, scratch, costs, expPath);               \
+    LaneCostsOn<S, B>(plan, lanes, points, measured, scratch, costs, expPath);               \
   }
 #define CURVETOOLS_ENTRY_STEPS "kernel/lanes/lane_steps.h"
 
