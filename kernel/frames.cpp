@@ -14,9 +14,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef CURVETOOLS_X86
 #include <immintrin.h>
-#define CURVETOOLS_X86 1
 #endif
 
 #include "kernel/lookup.h"
@@ -601,20 +600,15 @@ bool IntOneFrame(const double x[], const double y[], int32_t n, int32_t *cursor,
 }
 
 bool FramesPathAvailable(enum FramesPath path) {
-  switch (path) {
-    case FramesPlain:
-      return true;
+  const InstructionSet set = static_cast<InstructionSet>(path);
+  if (set == IsaSse2 || !InstructionSetAvailable(set)) return false;
 #ifdef CURVETOOLS_X86
-    case FramesAvx2:
-      return __builtin_cpu_supports("avx2");
-    case FramesAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2");
+  // The wide scans take mask registers of every width and BMI's bit scans.
+  if (path == FramesAvx512)
+    return __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #endif
-    default:
-      return false;
-  }
+  return true;
 }
 
 namespace {

@@ -28,6 +28,8 @@
 
 #include <stdint.h>
 
+#include "kernel/instruction_sets.h"
+
 namespace curvetools {
 
 // One frame; *cursor is the shared sample cursor (0 <= *cursor < n on
@@ -50,7 +52,8 @@ void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
 // BMI2) eight frames to a vector, each with a fixed count of terms, and the
 // scans on mask registers.  Every path gives the same bits; exposed so that
 // tests can run each path the processor has.
-enum FramesPath { FramesPlain, FramesAvx2, FramesAvx512 };
+// Numbered as InstructionSet; there is no SSE2 path.
+enum FramesPath { FramesPlain = IsaPlain, FramesAvx2 = IsaAvx2, FramesAvx512 = IsaAvx512 };
 
 // True when this build and this processor can run the path.
 bool FramesPathAvailable(enum FramesPath path);

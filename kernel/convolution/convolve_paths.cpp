@@ -13,7 +13,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define CURVETOOLS_X86 1
 #endif
 
 namespace curvetools {
@@ -277,30 +276,6 @@ __attribute__((target("avx512f"))) void Avx512Loop(int32_t count, const double x
 #endif
 
 }  // namespace
-
-bool ConvolvePathAvailable(enum ConvolvePath path) {
-  switch (path) {
-    case ConvolvePlain:
-      return true;
-#ifdef CURVETOOLS_X86
-    case ConvolveSse2:
-      return __builtin_cpu_supports("sse2");
-    case ConvolveAvx2:
-      return __builtin_cpu_supports("avx2");
-    case ConvolveAvx512:
-      return __builtin_cpu_supports("avx512f");
-#endif
-    default:
-      return false;
-  }
-}
-
-enum ConvolvePath ConvolveWidestPath(void) {
-  if (ConvolvePathAvailable(ConvolveAvx512)) return ConvolveAvx512;
-  if (ConvolvePathAvailable(ConvolveAvx2)) return ConvolveAvx2;
-  if (ConvolvePathAvailable(ConvolveSse2)) return ConvolveSse2;
-  return ConvolvePlain;
-}
 
 void ConvolveOnPath(enum ConvolvePath path, int32_t count, const double x[], const double y[],
                     double h, double out[]) {

@@ -9,15 +9,24 @@
 
 #include <stdint.h>
 
+#include "kernel/instruction_sets.h"
+
 namespace curvetools {
 
-enum ConvolvePath { ConvolvePlain, ConvolveSse2, ConvolveAvx2, ConvolveAvx512 };
-
-// True when this build and this processor can run the path.
-bool ConvolvePathAvailable(enum ConvolvePath path);
-
-// The widest available path; what Convolve uses.
-enum ConvolvePath ConvolveWidestPath(void);
+// Numbered as InstructionSet; available as the set is, and the widest
+// available one is what Convolve uses.
+enum ConvolvePath {
+  ConvolvePlain = IsaPlain,
+  ConvolveSse2 = IsaSse2,
+  ConvolveAvx2 = IsaAvx2,
+  ConvolveAvx512 = IsaAvx512
+};
+inline bool ConvolvePathAvailable(enum ConvolvePath path) {
+  return InstructionSetAvailable(static_cast<InstructionSet>(path));
+}
+inline enum ConvolvePath ConvolveWidestPath(void) {
+  return static_cast<ConvolvePath>(WidestInstructionSet());
+}
 
 // Convolve on the given path; the plain loop when it is not available.
 void ConvolveOnPath(enum ConvolvePath path, int32_t count, const double x[], const double y[],

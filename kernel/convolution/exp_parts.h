@@ -8,6 +8,9 @@
 
 #include <stdint.h>
 
+#include "kernel/convolution/exp_paths.h"
+#include "kernel/convolution/exp_table.h"
+
 namespace curvetools {
 
 const double InvLn2N = 0x1.71547652b82fep+7;  // 128 / ln 2
@@ -32,5 +35,13 @@ void ExpKernelAvx2(int32_t count, double a, const double times[], double out[]);
 void ExpKernelAvx512(int32_t count, double a, const double times[], double out[]);
 
 }  // namespace curvetools
+
+// Defines the entry name as VectorExpKernel (exp_vector.h) over the vector
+// wrapper E; what the steps use is included above.
+#define CURVETOOLS_EXP_ENTRY(name, E)                                      \
+  void name(int32_t count, double a, const double times[], double out[]) { \
+    VectorExpKernel<E>(count, a, times, out);                              \
+  }
+#define CURVETOOLS_ENTRY_STEPS "kernel/convolution/exp_vector.h"
 
 #endif

@@ -1,28 +1,7 @@
 // The exponential with AVX2: four arguments at a time.
-#include <stdint.h>
-
 #include "kernel/convolution/exp_parts.h"
-#include "kernel/convolution/exp_paths.h"
-#include "kernel/convolution/exp_table.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
-#include "kernel/target_region.h"
-
-CURVETOOLS_TARGET_BEGIN("avx2")
-
-#include "kernel/convolution/exp_vector.h"
-#include "kernel/convolution/vector_avx2.h"
-
-namespace curvetools {
-
-void ExpKernelAvx2(int32_t count, double a, const double times[], double out[]) {
-  VectorExpKernel<Avx2Vector>(count, a, times, out);
-}
-
-}  // namespace curvetools
-
-CURVETOOLS_TARGET_END
-
-#endif
+#define CURVETOOLS_ENTRY_TARGET "avx2"
+#define CURVETOOLS_ENTRY_VECTOR "kernel/convolution/vector_avx2.h"
+#define CURVETOOLS_ENTRY CURVETOOLS_EXP_ENTRY(ExpKernelAvx2, Avx2Vector)
+#include "kernel/target_entry.h"

@@ -1,28 +1,7 @@
 // The exponential with AVX-512: eight arguments at a time.
-#include <stdint.h>
-
 #include "kernel/convolution/exp_parts.h"
-#include "kernel/convolution/exp_paths.h"
-#include "kernel/convolution/exp_table.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
-#include "kernel/target_region.h"
-
-CURVETOOLS_TARGET_BEGIN("avx512f")
-
-#include "kernel/convolution/exp_vector.h"
-#include "kernel/convolution/vector_avx512.h"
-
-namespace curvetools {
-
-void ExpKernelAvx512(int32_t count, double a, const double times[], double out[]) {
-  VectorExpKernel<Avx512Vector>(count, a, times, out);
-}
-
-}  // namespace curvetools
-
-CURVETOOLS_TARGET_END
-
-#endif
+#define CURVETOOLS_ENTRY_TARGET "avx512f"
+#define CURVETOOLS_ENTRY_VECTOR "kernel/convolution/vector_avx512.h"
+#define CURVETOOLS_ENTRY CURVETOOLS_EXP_ENTRY(ExpKernelAvx512, Avx512Vector)
+#include "kernel/target_entry.h"

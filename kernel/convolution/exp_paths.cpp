@@ -15,10 +15,6 @@
 #include "kernel/convolution/exp_parts.h"
 #include "kernel/convolution/exp_table.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define CURVETOOLS_X86 1
-#endif
-
 namespace curvetools {
 
 namespace {
@@ -89,23 +85,14 @@ double FixedExp(double x) {
 }
 
 bool ExpPathAvailable(enum ExpPath path) {
-  switch (path) {
-    case ExpPlain:
-      return true;
-#ifdef CURVETOOLS_X86
-    case ExpAvx2:
-      return __builtin_cpu_supports("avx2");
-    case ExpAvx512:
-      return __builtin_cpu_supports("avx512f");
-#endif
-    default:
-      return false;
-  }
+  const InstructionSet set = static_cast<InstructionSet>(path);
+  return set != IsaSse2 && InstructionSetAvailable(set);
 }
 
+// A processor whose widest is SSE2 takes the plain loop.
 enum ExpPath ExpWidestPath(void) {
-  if (ExpPathAvailable(ExpAvx512)) return ExpAvx512;
-  return ExpPathAvailable(ExpAvx2) ? ExpAvx2 : ExpPlain;
+  const InstructionSet widest = WidestInstructionSet();
+  return widest == IsaSse2 ? ExpPlain : static_cast<ExpPath>(widest);
 }
 
 void ExpKernelOnPath(enum ExpPath path, int32_t count, double a, const double times[],

@@ -14,13 +14,16 @@
 
 #include <stdint.h>
 
+#include "kernel/instruction_sets.h"
+
 namespace curvetools {
 
 double FixedExp(double x);
 
 // The instruction-set paths behind ExpKernel; every path gives FixedExp's
 // bits for every element.  Exposed so that tests can run each one.
-enum ExpPath { ExpPlain, ExpAvx2, ExpAvx512 };
+// Numbered as InstructionSet; there is no SSE2 path.
+enum ExpPath { ExpPlain = IsaPlain, ExpAvx2 = IsaAvx2, ExpAvx512 = IsaAvx512 };
 
 // True when this build and this processor can run the path.
 bool ExpPathAvailable(enum ExpPath path);

@@ -6,35 +6,22 @@
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX2_H
 #define CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX2_H
 
+#include "kernel/convolution/vector_common.h"
+
 namespace curvetools {
 namespace {
 
 struct Avx2Vector {
-  typedef __m256d T;
-  typedef __m256i I;
-  static const int W = 4;
-  static T Zero() { return _mm256_setzero_pd(); }
-  static T Load(const double *p) { return _mm256_loadu_pd(p); }
-  static void Store(double *p, T v) { _mm256_storeu_pd(p, v); }
-  static T Set1(double v) { return _mm256_set1_pd(v); }
+  CURVETOOLS_VECTOR_COMMON(_mm256_, 256)
   static I Set1I(long long v) { return _mm256_set1_epi64x(v); }
-  static T Add(T a, T b) { return _mm256_add_pd(a, b); }
-  static T Sub(T a, T b) { return _mm256_sub_pd(a, b); }
-  static T Mul(T a, T b) { return _mm256_mul_pd(a, b); }
-  static T Div(T a, T b) { return _mm256_div_pd(a, b); }
-  static I AsInt(T v) { return _mm256_castpd_si256(v); }
-  static T AsDouble(I v) { return _mm256_castsi256_pd(v); }
-  static I AndI(I a, I b) { return _mm256_and_si256(a, b); }
-  static I SubI(I a, I b) { return _mm256_sub_epi64(a, b); }
-  static I AddI(I a, I b) { return _mm256_add_epi64(a, b); }
   static I ShiftI45(I v) { return _mm256_slli_epi64(v, 45); }
   static bool AllWithin(T x, T bound) {
     const T signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
     return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(x, signless), bound, _CMP_LE_OQ)) == 0xF;
   }
   static T Pick(const double table[], I index) { return _mm256_i64gather_pd(table, index, 8); }
-  // Lane c of v[r] becomes lane r of v[c].
   static T ZeroNaN(T v) { return _mm256_andnot_pd(_mm256_cmp_pd(v, v, _CMP_UNORD_Q), v); }
+  // Lane c of v[r] becomes lane r of v[c].
   static void Transpose(T v[4]) {
     const T t0 = _mm256_unpacklo_pd(v[0], v[1]), t1 = _mm256_unpackhi_pd(v[0], v[1]);
     const T t2 = _mm256_unpacklo_pd(v[2], v[3]), t3 = _mm256_unpackhi_pd(v[2], v[3]);

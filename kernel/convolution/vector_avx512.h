@@ -8,27 +8,14 @@
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX512_H
 #define CURVETOOLS_KERNEL_CONVOLUTION_VECTOR_AVX512_H
 
+#include "kernel/convolution/vector_common.h"
+
 namespace curvetools {
 namespace {
 
 struct Avx512Vector {
-  typedef __m512d T;
-  typedef __m512i I;
-  static const int W = 8;
-  static T Zero() { return _mm512_setzero_pd(); }
-  static T Load(const double *p) { return _mm512_loadu_pd(p); }
-  static void Store(double *p, T v) { _mm512_storeu_pd(p, v); }
-  static T Set1(double v) { return _mm512_set1_pd(v); }
+  CURVETOOLS_VECTOR_COMMON(_mm512_, 512)
   static I Set1I(long long v) { return _mm512_set1_epi64(v); }
-  static T Add(T a, T b) { return _mm512_add_pd(a, b); }
-  static T Sub(T a, T b) { return _mm512_sub_pd(a, b); }
-  static T Mul(T a, T b) { return _mm512_mul_pd(a, b); }
-  static T Div(T a, T b) { return _mm512_div_pd(a, b); }
-  static I AsInt(T v) { return _mm512_castpd_si512(v); }
-  static T AsDouble(I v) { return _mm512_castsi512_pd(v); }
-  static I AndI(I a, I b) { return _mm512_and_si512(a, b); }
-  static I SubI(I a, I b) { return _mm512_sub_epi64(a, b); }
-  static I AddI(I a, I b) { return _mm512_add_epi64(a, b); }
   static I ShiftI45(I v) { return _mm512_maskz_slli_epi64(0xFF, v, 45); }
   static bool AllWithin(T x, T bound) {
     const I signless = _mm512_set1_epi64(0x7fffffffffffffff);

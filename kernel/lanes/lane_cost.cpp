@@ -1,52 +1,10 @@
-// The lanes' cost: which paths this processor has, and LaneCosts on each.
+// The lanes' cost: how many lanes each path takes, and LaneCosts on each.
 #include "kernel/lanes/lane_cost.h"
 
 #include "kernel/lanes/lane_path_entries.h"
 #include "kernel/lanes/lane_work.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define CURVETOOLS_X86 1
-#endif
-
 namespace curvetools {
-
-bool LanePathAvailable(LanePath path) {
-  switch (path) {
-    case LanePlain:
-      return true;
-#ifdef CURVETOOLS_X86
-    case LaneSse2:
-      return __builtin_cpu_supports("sse2");
-    case LaneAvx2:
-      return __builtin_cpu_supports("avx2");
-    case LaneAvx512:
-      return __builtin_cpu_supports("avx512f");
-#endif
-    default:
-      return false;
-  }
-}
-
-LanePath LaneWidestPath(void) {
-  if (LanePathAvailable(LaneAvx512)) return LaneAvx512;
-  if (LanePathAvailable(LaneAvx2)) return LaneAvx2;
-  if (LanePathAvailable(LaneSse2)) return LaneSse2;
-  return LanePlain;
-}
-
-const char *LanePathName(LanePath path) {
-  switch (path) {
-    case LanePlain:
-      return "plain";
-    case LaneSse2:
-      return "sse2";
-    case LaneAvx2:
-      return "avx2";
-    case LaneAvx512:
-      return "avx512";
-  }
-  return "unknown";
-}
 
 // Four vectors of the path's width: enough independent recursions to keep
 // the multipliers busy, and the direct form's outputs still fit the

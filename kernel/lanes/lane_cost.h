@@ -17,20 +17,22 @@
 
 #include "kernel/convolution/conv_fit.h"
 #include "kernel/convolution/conv_model.h"
+#include "kernel/instruction_sets.h"
 
 namespace curvetools {
 
-// The instruction sets a lane path may use; LanePlain is portable C++.
-enum LanePath { LanePlain, LaneSse2, LaneAvx2, LaneAvx512 };
-
-// True when this build and this processor can run the path.
-bool LanePathAvailable(enum LanePath path);
-
-// The widest available path.
-enum LanePath LaneWidestPath(void);
-
-// "plain", "sse2", "avx2", "avx512"; "unknown" outside the enum.
-const char *LanePathName(enum LanePath path);
+// The instruction sets a lane path may use, numbered as InstructionSet;
+// available, widest and named as the set is.
+enum LanePath { LanePlain = IsaPlain, LaneSse2 = IsaSse2, LaneAvx2 = IsaAvx2, LaneAvx512 = IsaAvx512 };
+inline bool LanePathAvailable(enum LanePath path) {
+  return InstructionSetAvailable(static_cast<InstructionSet>(path));
+}
+inline enum LanePath LaneWidestPath(void) {
+  return static_cast<LanePath>(WidestInstructionSet());
+}
+inline const char *LanePathName(enum LanePath path) {
+  return InstructionSetName(static_cast<InstructionSet>(path));
+}
 
 // The most lanes one LaneCosts call of the path evaluates (>= 1).
 int32_t LaneCountMax(enum LanePath path);

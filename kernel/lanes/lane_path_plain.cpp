@@ -1,10 +1,5 @@
 // LaneCosts in portable C++: the lanes as plain doubles side by side.
-#include <stdint.h>
-
-#include "kernel/convolution/exp_paths.h"
 #include "kernel/lanes/lane_path_entries.h"
-#include "kernel/lanes/lane_plan.h"
-#include "kernel/lanes/lane_work.h"
 
 namespace curvetools {
 
@@ -33,9 +28,6 @@ struct PlainLanes {
 
 namespace curvetools {
 
-void LaneCostsPlain(const LanePlan *plan, int32_t lanes, double *const points[],
-                    const double *const measured[], double scratch[], double costs[]) {
-  LaneCostsOn<PlainLanes, 2>(plan, lanes, points, measured, scratch, costs, ExpPlain);
-}
+CURVETOOLS_LANE_COSTS_ENTRY(LaneCostsPlain, PlainLanes, 2, ExpPlain)
 
 }  // namespace curvetools

@@ -56,17 +56,7 @@ std::string Text(double value) {
 }
 
 const char *PathName(ConvolvePath path) {
-  switch (path) {
-    case ConvolvePlain:
-      return "plain";
-    case ConvolveSse2:
-      return "sse2";
-    case ConvolveAvx2:
-      return "avx2";
-    case ConvolveAvx512:
-      return "avx512";
-  }
-  return "?";
+  return InstructionSetName(static_cast<InstructionSet>(path));
 }
 
 struct ConvolutionCase {

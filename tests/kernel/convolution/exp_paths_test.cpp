@@ -155,9 +155,8 @@ TEST_P(ExpOnEachPath, GivesTheScalarBits) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExpOnEachPath, ::testing::Values(ExpPlain, ExpAvx2, ExpAvx512),
                          [](const ::testing::TestParamInfo<ExpPath> &info) {
-                           return std::string(info.param == ExpPlain  ? "plain"
-                                              : info.param == ExpAvx2 ? "avx2"
-                                                                      : "avx512");
+                           return std::string(
+                               InstructionSetName(static_cast<InstructionSet>(info.param)));
                          });
 
 }  // namespace
