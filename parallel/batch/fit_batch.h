@@ -160,8 +160,10 @@ int32_t FitResolveThreads(int32_t requested);
 enum FitRule FitCheckRequest(const struct FitRequest *request);
 
 // Doubles of workspace the whole call needs: every thread's and the lanes'
-// plan.  Reads the environment for a zero-filled path.  Depends on the
-// curve count and the trace: set them first.
+// plan.  Reads the environment for a zero-filled path: a front-end sets
+// request->path = FitResolvePath(...) first, so that the workspace and the
+// batch follow one reading.  Depends on the curve count and the trace too:
+// set them first.
 int64_t FitBatchWorkspaceTotal(const struct FitRequest *request);
 
 // The path a checked request runs, for a front-end to show: FitPathName's

@@ -85,6 +85,9 @@ py::object FitCurves(const Strided &start, const Vector &input, const Vector &ti
                     offsets.is_none() ? nullptr : offsetArray.data()};
   if (threads > curves) threads = curves;  // no more workspaces than curves
   request.threads = threads < 1 ? 1 : threads;
+  // The path, read once: the workspace is sized for it and the batch runs
+  // it, whatever the environment says in between (the GIL is released).
+  request.path = FitResolvePath(&request.path);
 
   py::array_t<double> x({curves, n});
   py::array_t<double> fun(curves), status(curves);
