@@ -47,6 +47,9 @@ struct LanePlan {
   // the cost (measured, weight not 0), in measured order, and the frame
   // ends and lookup segments they share.
   int32_t frames, ends, segments;
+  // The frames' means read the curve at samples 0 .. reach-1 only (1 <=
+  // reach <= sampleCount): a lane's curve past them is not worked out.
+  int32_t reach;
   // The sample times are not ascending finite values: every lane's frame
   // means are taken by IntAllFrames.
   bool meansByScalar;

@@ -48,6 +48,7 @@ int32_t AddEnd(Builder *b, int32_t k, double q) {
     if (segments[s * LaneSegmentDoubles] == k) segment = s;
   if (segment < 0) {
     segment = plan->segments++;
+    plan->reach = std::max(plan->reach, k + 1);
     segments[segment * LaneSegmentDoubles] = k;
     segments[segment * LaneSegmentDoubles + 1] = x[k] - x[k - 1];
   }
@@ -109,6 +110,7 @@ void FrameEnds(Builder *b, double start, double stop, LaneFrame *f) {
   const bool keepStart = f->startEnd >= 0;
   if (last >= first) {
     f->kind = LaneFrameInner;
+    b->plan->reach = std::max(b->plan->reach, last + 1);
     f->hasLead = keepStart;
     f->leadStep = x[first] - start;
     if (!(stop > x[n - 1])) f->stopEnd = AddEnd(b, last + 1, stop);
@@ -161,6 +163,8 @@ void LanePlanBuild(const ConvModel *model, const ConvCostOptions *options, doubl
   const int32_t n = model->sampleCount;
   const double *x = model->sampleTimes;
   plan->meansByScalar = !PlainTimes(n, x);
+  // IntAllFrames takes every lane's means, from the whole curve.
+  plan->reach = plan->meansByScalar ? n : 1;
   for (int32_t k = 0; k + 1 < n; ++k) storage[k] = x[k + 1] - x[k];
 
   Builder b = {model, storage, plan};

@@ -57,12 +57,13 @@ inline void StoreMarks(const LaneWork &w, const typename S::T mark[V]) {
 }
 
 // ConvolveExponential: s = first * b[0], s = ratio * s + first * b[i],
-// out = s * h; then the model's scaling.
+// out = s * h; then the model's scaling.  Here and in DirectCurves only the
+// samples that the means read (plan->reach); a sample depends on none after it.
 template <class S, int V>
 void RecursiveCurves(const LanePlan *plan, const LaneWork &w) {
   typedef typename S::T T;
   const ConvModel &model = plan->model;
-  const int32_t n = model.sampleCount, stride = w.stride;
+  const int32_t n = plan->reach, stride = w.stride;
   const double *b = model.inputSamples;
   double *curve = w.curve;
   const T vh = S::Set1(model.sampleTimes[1] - model.sampleTimes[0]);
@@ -136,7 +137,7 @@ template <class S, int V, int B>
 void DirectCurves(const LanePlan *plan, const LaneWork &w, ExpPath expPath) {
   typedef typename S::T T;
   const ConvModel &model = plan->model;
-  const int32_t n = model.sampleCount;
+  const int32_t n = plan->reach;
   const double *t = model.sampleTimes, *b = model.inputSamples;
   const int32_t stride = w.stride;
   for (int32_t k = 0; k < n; ++k) {

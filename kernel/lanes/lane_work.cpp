@@ -97,7 +97,11 @@ void LaneWorkFallback(const LanePlan *plan, int32_t lanes, double *const points[
   const int32_t n = model.sampleCount, stride = work->stride;
   for (int32_t l = 0; l < lanes; ++l) {
     if (!Active(l, lanes, points) || !isnan(work->fallback[l])) continue;
-    for (int32_t i = 0; i < n; ++i) work->laneCurve[i] = work->curve[int64_t{i} * stride + l];
+    // Past the reach no frame that takes part reads the curve, so any
+    // value does there; 0 is the one that is cheap and never invalid.
+    const int32_t reach = plan->reach;
+    for (int32_t i = 0; i < reach; ++i) work->laneCurve[i] = work->curve[int64_t{i} * stride + l];
+    for (int32_t i = reach; i < n; ++i) work->laneCurve[i] = 0.0;
     IntAllFrames(n, model.sampleTimes, work->laneCurve, model.frameCount, model.frameStarts,
                  model.frameLengths, std::numeric_limits<double>::quiet_NaN(), work->laneMeans);
     for (int32_t u = 0; u < plan->frames; ++u) {

@@ -175,6 +175,25 @@ std::vector<LaneCase> Cases() {
     c.input[150] = bad;
     cases.push_back(c);
   }
+
+  // Frames that end before the curve does, so the lanes leave its last
+  // samples out, with a NaN input past the frames, where no mean reads
+  // it; a weight-0 frame over the curve's end that must not draw it in;
+  // and lanes that fall back (huge rates) on the shortened curve.
+  LaneCase shortFrames = Pet("frames ending before the curve, NaN input past them",
+                             {{0.3, 0.1, 0.05}, {0.3, -5000.0, 0.05}, {0.3, 1e6, 0.05},
+                              {0.55, 0.29, 0.09}, {kInf, 0.1, 0.0}});
+  PetFrames(28, shortFrames.times.back() * 0.7, &shortFrames.starts, &shortFrames.lengths);
+  shortFrames.input[185] = kNaN;
+  cases.push_back(shortFrames);
+  LaneCase overEnd = shortFrames;
+  overEnd.name = "and a weight-0 frame over the curve's end";
+  overEnd.starts.push_back(40.0);
+  overEnd.lengths.push_back(30.0);
+  overEnd.measured.push_back(kNaN);
+  overEnd.weights.assign(overEnd.starts.size(), 1.0);
+  overEnd.weights.back() = 0.0;
+  cases.push_back(overEnd);
   return cases;
 }
 
