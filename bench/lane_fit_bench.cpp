@@ -1,0 +1,364 @@
+// Where a batch fit's time goes, path by path, on one thread: each path's
+// voxel-fits per second through FitBatch, the evaluations the fits took,
+// the cost alone timed for as many evaluations (LaneCosts with the path's
+// lanes per call, or the single-curve cost), so the rest is the simplex
+// steps and the engine; and the terms per second of the whole fit and of
+// the cost alone against this processor's limit measured in the same run
+// (the term limit for the direct form, the recursion's chain for the
+// recursive one).  Prints Markdown rows for voxelfit_bench.sh, progress on
+// standard error.
+//
+// usage: lane_fit_bench [--tiny] [--path NAME]... [--label TEXT]
+//   --path   scalar, plain, sse2, avx2 or avx512 (default: scalar and every
+//            lane path this build and processor run); scalar always runs,
+//            since the lanes' results are checked against its bits
+//   --label  put before each row's name (a build's ceiling, say)
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench/lane_fit_data.h"
+#include "bench/machine_limits.h"
+#include "kernel/lanes/lane_cost.h"
+#include "parallel/batch/fit_batch.h"
+
+using namespace curvetools;
+
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Scale {
+  int32_t curves;
+  int32_t minRuns;
+  double minSeconds;    // of each timing's runs together
+  double limitSeconds;  // of one measurement of a limit
+};
+
+// run() repeated until both minima are met; the median run's seconds.
+template <class Run>
+double MedianSeconds(const Scale &scale, Run run, int32_t *runs) {
+  std::vector<double> seconds;
+  double total = 0;
+  while ((int32_t)seconds.size() < scale.minRuns || total < scale.minSeconds) {
+    const double begun = Now();
+    run();
+    seconds.push_back(Now() - begun);
+    total += seconds.back();
+  }
+  std::sort(seconds.begin(), seconds.end());
+  *runs = (int32_t)seconds.size();
+  return seconds[(seconds.size() - 1) / 2];
+}
+
+// Units per second of a limit: rounds calibrated to about limitSeconds,
+// the median of three measurements.  measure(rounds) returns its units.
+volatile double gSink;
+
+template <class Measure>
+double LimitRate(const Scale &scale, Measure measure) {
+  int64_t rounds = 1 << 14;
+  for (;;) {
+    const double begun = Now();
+    measure(rounds);
+    if (Now() - begun > scale.limitSeconds / 8 || rounds > (int64_t{1} << 40)) break;
+    rounds *= 2;
+  }
+  rounds *= 8;
+  double rates[3];
+  for (double &rate : rates) {
+    const double begun = Now();
+    const double units = measure(rounds);
+    rate = units / (Now() - begun);
+  }
+  std::sort(rates, rates + 3);
+  return rates[1];
+}
+
+struct Problem {
+  LaneFitCurves data;
+  ConvModel model;
+  ConvCostOptions options;
+  double start[3] = {0.005, 0.002, 0.05};
+};
+
+struct Fits {
+  std::vector<double> x, fval;
+  std::vector<int32_t> exitFlag, evaluations, iterations;
+  int64_t total = 0;  // evaluations of every fit
+};
+
+bool SameBits(const Fits &a, const Fits &b) {
+  return memcmp(a.x.data(), b.x.data(), a.x.size() * sizeof(double)) == 0 &&
+         memcmp(a.fval.data(), b.fval.data(), a.fval.size() * sizeof(double)) == 0 &&
+         a.exitFlag == b.exitFlag && a.evaluations == b.evaluations &&
+         a.iterations == b.iterations;
+}
+
+// The README's options for seconds and Bq/mL, on one thread, on path.
+bool MakeRequest(const Problem &p, const FitPath &path, Fits *fits, FitRequest *request) {
+  const int32_t curves = p.data.curves, frames = p.model.frameCount;
+  fits->x.assign((size_t)curves * 3, 0);
+  fits->fval.assign((size_t)curves, 0);
+  fits->exitFlag.assign((size_t)curves, 0);
+  fits->evaluations.assign((size_t)curves, 0);
+  fits->iterations.assign((size_t)curves, 0);
+  FitRequestDefaults(request);
+  request->model = p.model;
+  request->n = 3;
+  request->start = {p.start, 0, 1};
+  request->settings.coordinateTolerance = 1e-7;
+  request->settings.valueTolerance = 1e-2;
+  request->settings.evaluationCap = 2000;
+  request->cost = p.options;
+  request->curves = {p.data.values.data(), curves, 1, frames, nullptr};
+  request->results.x = fits->x.data();
+  request->results.curveStride = 3;
+  request->results.coordinateStride = 1;
+  request->results.fval = fits->fval.data();
+  request->results.exitFlag = fits->exitFlag.data();
+  request->results.evaluations = fits->evaluations.data();
+  request->results.iterations = fits->iterations.data();
+  request->threads = 1;
+  request->path = path;
+  const FitRule rule = FitCheckRequest(request);
+  if (rule != FitRuleGood) {
+    fprintf(stderr, "lane_fit_bench: the request must be %s\n", FitRuleText(rule));
+    return false;
+  }
+  return true;
+}
+
+// The fits' median seconds; *fits their results.
+bool TimeFits(const Problem &p, const FitPath &path, const Scale &scale, Fits *fits,
+              double *seconds, int32_t *runs) {
+  FitRequest request;
+  if (!MakeRequest(p, path, fits, &request)) return false;
+  std::vector<double> workspace((size_t)FitBatchWorkspaceTotal(&request));
+  bool good = true;
+  *seconds = MedianSeconds(scale, [&] {
+    ParallelOutcome outcome;
+    good = FitBatch(&request, workspace.data(), &outcome) && good;
+  }, runs);
+  if (!good) {
+    fprintf(stderr, "lane_fit_bench: the batch fit on %s did not finish\n", FitPathName(&path));
+    return false;
+  }
+  fits->total = 0;
+  for (int32_t e : fits->evaluations) fits->total += e;
+  return true;
+}
+
+// Points near the fits' own: four per curve, each coordinate moved by a
+// few parts in a thousand, so that successive evaluations differ.
+std::vector<double> NearbyPoints(const Fits &fits, int32_t curves) {
+  std::vector<double> pool((size_t)curves * 4 * 3);
+  for (int32_t q = 0; q < 4; ++q)
+    for (int32_t k = 0; k < curves; ++k) {
+      const double d = 0.002 * (q - 1.5);
+      double *point = pool.data() + ((size_t)q * curves + k) * 3;
+      point[0] = fits.x[(size_t)k * 3] * (1 + d);
+      point[1] = fits.x[(size_t)k * 3 + 1] * (1 - d);
+      point[2] = fits.x[(size_t)k * 3 + 2] * (1 + 2 * d);
+    }
+  return pool;
+}
+
+// The cost alone for evaluations evaluations: evaluation i is the i-th
+// pool point (mod its size) on curve i mod curves, as the fits would
+// have it.  The median seconds.
+double TimeCost(const Problem &p, const FitPath &path, const Fits &fits, const Scale &scale,
+                int32_t *runs) {
+  const int32_t curves = p.data.curves, frames = p.model.frameCount;
+  const int64_t evaluations = fits.total;
+  std::vector<double> pool = NearbyPoints(fits, curves);
+  const int64_t points = (int64_t)pool.size() / 3;
+  const double *values = p.data.values.data();
+  double sink = 0;
+  double seconds;
+  if (path.kind == FitPathScalar) {
+    std::vector<double> scratch((size_t)ConvCostScratchDoubles(p.model.sampleCount, frames));
+    ConvModel model = p.model;
+    const ConvOptionsCost cost = {&model, scratch.data(), &p.options};
+    seconds = MedianSeconds(scale, [&] {
+      for (int64_t i = 0; i < evaluations; ++i) {
+        model.measuredValues = values + (i % curves) * frames;
+        sink += ConvModelCostWithOptions(pool.data() + (i % points) * 3, (void *)&cost);
+      }
+    }, runs);
+  } else {
+    const int32_t K = path.lanes;
+    std::vector<double> storage((size_t)LanePlanDoubles(&p.model));
+    LanePlan plan;
+    LanePlanBuild(&p.model, &p.options, storage.data(), &plan);
+    std::vector<double> scratch((size_t)LaneCostScratchDoubles(&p.model, K));
+    std::vector<double *> at((size_t)K);
+    std::vector<const double *> measured((size_t)K);
+    std::vector<double> costs((size_t)K);
+    seconds = MedianSeconds(scale, [&] {
+      for (int64_t i = 0; i < evaluations; i += K) {
+        const int32_t lanes = evaluations - i < K ? (int32_t)(evaluations - i) : K;
+        for (int32_t l = 0; l < lanes; ++l) {
+          at[(size_t)l] = pool.data() + ((i + l) % points) * 3;
+          measured[(size_t)l] = values + ((i + l) % curves) * frames;
+        }
+        LaneCosts(path.lanePath, &plan, lanes, at.data(), measured.data(), scratch.data(),
+                  costs.data());
+        for (int32_t l = 0; l < lanes; ++l) sink += costs[(size_t)l];
+      }
+    }, runs);
+  }
+  gSink = sink;
+  return seconds;
+}
+
+struct Named {
+  const char *name;
+  FitPath path;
+};
+
+// scalar, then every lane path this build and processor run, at its most lanes.
+std::vector<Named> AvailablePaths() {
+  std::vector<Named> paths = {{"scalar", {FitPathScalar, LanePlain, 1}}};
+  for (LanePath lane : {LanePlain, LaneSse2, LaneAvx2, LaneAvx512})
+    if (LanePathAvailable(lane))
+      paths.push_back({LanePathName(lane), {FitPathLanes, lane, FitPathMaxLanes(lane)}});
+  return paths;
+}
+
+// One form's rows on every chosen path.
+bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named> &paths,
+             const Scale &scale, const std::string &label) {
+  Problem p;
+  LaneFitData(scale.curves, 200, 0.005, &p.data);
+  p.model = {p.data.times.data(), p.data.input.data(), (int32_t)p.data.times.size(),
+             (int32_t)p.data.frameStarts.size(), (int32_t)p.data.frameStarts.size(),
+             p.data.frameStarts.data(), p.data.frameLengths.data(), nullptr};
+  p.options = {form, nullptr};
+  const int64_t n = p.model.sampleCount;
+  const bool direct = form == ConvConvolutionDirect;
+  // Terms per evaluation: the direct sum's products, or one step of the recursion per sample.
+  const int64_t terms = direct ? n * (n + 1) / 2 : n;
+  const int32_t bits = LimitVectorBits();
+  Fits scalar;
+  for (const Named &named : paths) {
+    fprintf(stderr, "== lanes: %s, %s\n", formName, named.name);
+    const FitPath &path = named.path;
+    Fits fits;
+    double fitSeconds, costSeconds;
+    int32_t fitRuns, costRuns;
+    if (!TimeFits(p, path, scale, &fits, &fitSeconds, &fitRuns)) return false;
+    if (path.kind == FitPathScalar) scalar = fits;
+    costSeconds = TimeCost(p, path, fits, scale, &costRuns);
+    const double limit =
+        direct ? LimitRate(scale, [](int64_t rounds) {
+                   gSink = TermThroughput(rounds);
+                   return (double)(rounds * TermsPerRound());
+                 })
+               : LimitRate(scale, [&](int64_t rounds) {
+                   gSink = RecurrenceThroughput(rounds, path.lanes);
+                   return (double)(rounds * path.lanes);
+                 });
+
+    const double E = (double)fits.total;
+    const double fitNs = fitSeconds / E * 1e9, costNs = costSeconds / E * 1e9;
+    const double share = costSeconds / fitSeconds;
+    const char *bitsSame = SameBits(fits, scalar) ? "yes" : "no";
+    const bool lanes = path.kind == FitPathLanes;
+    char size[160], against[160];
+    if (lanes) {
+      snprintf(size, sizeof size, "%d curves, N = %lld, %d frames, 1 thread, %d lanes (LaneCountMax)",
+               p.data.curves, (long long)n, p.model.frameCount, path.lanes);
+      snprintf(against, sizeof against, "LaneCosts on %s, %d points per call", named.name,
+               path.lanes);
+    } else {
+      snprintf(size, sizeof size,
+               "%d curves, N = %lld, %d frames, 1 thread, one fit at a time (inside the cost: %s)",
+               p.data.curves, (long long)n, p.model.frameCount,
+               InstructionSetName(WidestInstructionSet()));
+      snprintf(against, sizeof against, "ConvModelCostWithOptions, one point per call");
+    }
+    printf("| %slockstep, where the time goes, %s, %s | %s | %.0f voxel-fits/s, %lld evaluations, "
+           "%.1f ns per evaluation per lane (median of %d) | the cost alone for the same "
+           "evaluations: %s, this run | %.1f ns per evaluation per lane (median of %d) | the cost "
+           "%.2f of the fit time, the rest (simplex steps, engine) %.2f = %.1f ns; the same bits "
+           "as scalar: %s |\n",
+           label.c_str(), formName, named.name, size, p.data.curves / fitSeconds,
+           (long long)fits.total, fitNs, fitRuns, against, costNs, costRuns, share, 1 - share,
+           fitNs - costNs, bitsSame);
+
+    const double whole = E * terms / fitSeconds, alone = E * terms / costSeconds;
+    const int32_t vectors = (path.lanes * 64 + bits - 1) / bits;
+    char limitText[240];
+    if (direct)
+      snprintf(limitText, sizeof limitText,
+               "TermThroughput: s = s + (x*y)*h in registers, %d-bit vectors, this run", bits);
+    else
+      snprintf(limitText, sizeof limitText,
+               "the recursion's own limit: s = r*s + f*b in %d lane%s at once (%d %d-bit "
+               "vector%s), each step waiting for the one before (latency-bound), this run",
+               path.lanes, path.lanes == 1 ? "" : "s", vectors, bits, vectors == 1 ? "" : "s");
+    printf("| %slockstep throughput against the term limit, %s, %s | %s = %lld terms per "
+           "evaluation, %d lane%s | %.2f Gterms/s over the whole fit, %.2f over the cost alone | "
+           "%s | %.2f Gterms/s | whole fit %.3f, cost alone %.3f of the limit |\n",
+           label.c_str(), formName, named.name, direct ? "N(N+1)/2" : "N", (long long)terms,
+           path.lanes, path.lanes == 1 ? "" : "s", whole / 1e9, alone / 1e9, limitText, limit / 1e9, whole / limit,
+           alone / limit);
+    fflush(stdout);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Scale scale = {1000, 3, 1.0, 0.05};
+  std::string label;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--tiny") == 0) {
+      scale = {64, 1, 0.0, 0.002};
+    } else if ((strcmp(argv[i], "--path") == 0 || strcmp(argv[i], "--label") == 0) && i + 1 < argc) {
+      if (argv[i][2] == 'p')
+        names.push_back(argv[i + 1]);
+      else
+        label = argv[i + 1];
+      ++i;
+    } else {
+      fprintf(stderr, "lane_fit_bench: unknown argument %s\n"
+                      "usage: lane_fit_bench [--tiny] [--path NAME]... [--label TEXT]\n", argv[i]);
+      return 2;
+    }
+  }
+  const std::vector<Named> available = AvailablePaths();
+  std::vector<Named> paths = {available[0]};
+  for (const Named &named : available)
+    if (named.path.kind == FitPathLanes &&
+        (names.empty() || std::find(names.begin(), names.end(), named.name) != names.end()))
+      paths.push_back(named);
+  for (const std::string &name : names) {
+    bool found = false;
+    for (const Named &named : available) found = found || name == named.name;
+    if (!found) {
+      fprintf(stderr, "lane_fit_bench: --path %s: not a path this build and processor run\n",
+              name.c_str());
+      return 2;
+    }
+  }
+  if (paths.back().path.lanes > RecurrenceLanesMax()) {
+    fprintf(stderr, "lane_fit_bench: %d lanes pass the recursion limit's %d\n",
+            paths.back().path.lanes, RecurrenceLanesMax());
+    return 1;
+  }
+  return RunForm("direct", ConvConvolutionDirect, paths, scale, label) &&
+                 RunForm("recursive", ConvConvolutionRecursive, paths, scale, label)
+             ? 0
+             : 1;
+}
