@@ -38,24 +38,13 @@ double Now() {
 struct Scale {
   int32_t curves;
   int32_t minRuns;
-  double minSeconds;    // of each timing's runs together
+  double minSeconds;    // of the fits' runs together
   double limitSeconds;  // of one measurement of a limit
 };
 
-// run() repeated until both minima are met; the median run's seconds.
-template <class Run>
-double MedianSeconds(const Scale &scale, Run run, int32_t *runs) {
-  std::vector<double> seconds;
-  double total = 0;
-  while ((int32_t)seconds.size() < scale.minRuns || total < scale.minSeconds) {
-    const double begun = Now();
-    run();
-    seconds.push_back(Now() - begun);
-    total += seconds.back();
-  }
-  std::sort(seconds.begin(), seconds.end());
-  *runs = (int32_t)seconds.size();
-  return seconds[(seconds.size() - 1) / 2];
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 2];
 }
 
 // Units per second of a limit: rounds calibrated to about limitSeconds,
@@ -136,25 +125,32 @@ bool MakeRequest(const Problem &p, const FitPath &path, Fits *fits, FitRequest *
   return true;
 }
 
-// The fits' median seconds; *fits their results.
-bool TimeFits(const Problem &p, const FitPath &path, const Scale &scale, Fits *fits,
-              double *seconds, int32_t *runs) {
-  FitRequest request;
-  if (!MakeRequest(p, path, fits, &request)) return false;
-  std::vector<double> workspace((size_t)FitBatchWorkspaceTotal(&request));
-  bool good = true;
-  *seconds = MedianSeconds(scale, [&] {
-    ParallelOutcome outcome;
-    good = FitBatch(&request, workspace.data(), &outcome) && good;
-  }, runs);
-  if (!good) {
-    fprintf(stderr, "lane_fit_bench: the batch fit on %s did not finish\n", FitPathName(&path));
-    return false;
+// The batch fit of a checked request, run again and again into fits.
+class FitLoop {
+ public:
+  bool Prepare(const Problem &p, const FitPath &path, Fits *fits) {
+    fits_ = fits;
+    if (!MakeRequest(p, path, fits, &request_)) return false;
+    workspace_.resize((size_t)FitBatchWorkspaceTotal(&request_));
+    return true;
   }
-  fits->total = 0;
-  for (int32_t e : fits->evaluations) fits->total += e;
-  return true;
-}
+  bool Run() {
+    ParallelOutcome outcome;
+    if (!FitBatch(&request_, workspace_.data(), &outcome)) {
+      fprintf(stderr, "lane_fit_bench: the batch fit on %s did not finish\n",
+              FitPathName(&request_.path));
+      return false;
+    }
+    fits_->total = 0;
+    for (int32_t e : fits_->evaluations) fits_->total += e;
+    return true;
+  }
+
+ private:
+  FitRequest request_;
+  std::vector<double> workspace_;
+  Fits *fits_ = nullptr;
+};
 
 // Points near the fits' own: four per curve, each coordinate moved by a
 // few parts in a thousand, so that successive evaluations differ.
@@ -171,52 +167,88 @@ std::vector<double> NearbyPoints(const Fits &fits, int32_t curves) {
   return pool;
 }
 
-// The cost alone for evaluations evaluations: evaluation i is the i-th
-// pool point (mod its size) on curve i mod curves, as the fits would
-// have it.  The median seconds.
-double TimeCost(const Problem &p, const FitPath &path, const Fits &fits, const Scale &scale,
-                int32_t *runs) {
-  const int32_t curves = p.data.curves, frames = p.model.frameCount;
-  const int64_t evaluations = fits.total;
-  std::vector<double> pool = NearbyPoints(fits, curves);
-  const int64_t points = (int64_t)pool.size() / 3;
-  const double *values = p.data.values.data();
-  double sink = 0;
-  double seconds;
-  if (path.kind == FitPathScalar) {
-    std::vector<double> scratch((size_t)ConvCostScratchDoubles(p.model.sampleCount, frames));
-    ConvModel model = p.model;
-    const ConvOptionsCost cost = {&model, scratch.data(), &p.options};
-    seconds = MedianSeconds(scale, [&] {
-      for (int64_t i = 0; i < evaluations; ++i) {
-        model.measuredValues = values + (i % curves) * frames;
-        sink += ConvModelCostWithOptions(pool.data() + (i % points) * 3, (void *)&cost);
-      }
-    }, runs);
-  } else {
+// The cost alone for as many evaluations as the fits took, on their path:
+// evaluation i is the i-th pool point (mod its size) on curve i mod
+// curves, as the fits would have it; the lanes K points per call.
+class CostLoop {
+ public:
+  CostLoop(const Problem &p, const FitPath &path, const Fits &fits)
+      : p_(p), path_(path), evaluations_(fits.total), pool_(NearbyPoints(fits, p.data.curves)),
+        model_(p.model), cost_{&model_, nullptr, &p.options} {
     const int32_t K = path.lanes;
-    std::vector<double> storage((size_t)LanePlanDoubles(&p.model));
-    LanePlan plan;
-    LanePlanBuild(&p.model, &p.options, storage.data(), &plan);
-    std::vector<double> scratch((size_t)LaneCostScratchDoubles(&p.model, K));
-    std::vector<double *> at((size_t)K);
-    std::vector<const double *> measured((size_t)K);
-    std::vector<double> costs((size_t)K);
-    seconds = MedianSeconds(scale, [&] {
-      for (int64_t i = 0; i < evaluations; i += K) {
-        const int32_t lanes = evaluations - i < K ? (int32_t)(evaluations - i) : K;
-        for (int32_t l = 0; l < lanes; ++l) {
-          at[(size_t)l] = pool.data() + ((i + l) % points) * 3;
-          measured[(size_t)l] = values + ((i + l) % curves) * frames;
-        }
-        LaneCosts(path.lanePath, &plan, lanes, at.data(), measured.data(), scratch.data(),
-                  costs.data());
-        for (int32_t l = 0; l < lanes; ++l) sink += costs[(size_t)l];
-      }
-    }, runs);
+    if (path.kind == FitPathScalar) {
+      scratch_.resize((size_t)ConvCostScratchDoubles(p.model.sampleCount, p.model.frameCount));
+      cost_.scratch = scratch_.data();
+    } else {
+      storage_.resize((size_t)LanePlanDoubles(&p.model));
+      LanePlanBuild(&p.model, &p.options, storage_.data(), &plan_);
+      scratch_.resize((size_t)LaneCostScratchDoubles(&p.model, K));
+      at_.resize((size_t)K);
+      measured_.resize((size_t)K);
+      costs_.resize((size_t)K);
+    }
   }
-  gSink = sink;
-  return seconds;
+  void Run() {
+    const int32_t curves = p_.data.curves, frames = p_.model.frameCount, K = path_.lanes;
+    const int64_t points = (int64_t)pool_.size() / 3;
+    const double *values = p_.data.values.data();
+    double sink = 0;
+    if (path_.kind == FitPathScalar) {
+      for (int64_t i = 0; i < evaluations_; ++i) {
+        model_.measuredValues = values + (i % curves) * frames;
+        sink += ConvModelCostWithOptions(pool_.data() + (i % points) * 3, (void *)&cost_);
+      }
+    } else {
+      for (int64_t i = 0; i < evaluations_; i += K) {
+        const int32_t lanes = evaluations_ - i < K ? (int32_t)(evaluations_ - i) : K;
+        for (int32_t l = 0; l < lanes; ++l) {
+          at_[(size_t)l] = pool_.data() + ((i + l) % points) * 3;
+          measured_[(size_t)l] = values + ((i + l) % curves) * frames;
+        }
+        LaneCosts(path_.lanePath, &plan_, lanes, at_.data(), measured_.data(), scratch_.data(),
+                  costs_.data());
+        for (int32_t l = 0; l < lanes; ++l) sink += costs_[(size_t)l];
+      }
+    }
+    gSink = sink;
+  }
+
+ private:
+  const Problem &p_;
+  FitPath path_;
+  int64_t evaluations_;
+  std::vector<double> pool_;
+  ConvModel model_;
+  ConvOptionsCost cost_;
+  std::vector<double> storage_, scratch_, costs_;
+  LanePlan plan_ = {};
+  std::vector<double *> at_;
+  std::vector<const double *> measured_;
+};
+
+// The fits once for their results, then fits and the cost alone in turn
+// (so that a change of the machine's load falls on both) until each has
+// run minRuns times and the fits minSeconds; the median seconds of each.
+bool TimeInTurn(const Problem &p, const FitPath &path, const Scale &scale, Fits *fits,
+                double *fitSeconds, double *costSeconds, int32_t *runs) {
+  FitLoop fit;
+  if (!fit.Prepare(p, path, fits) || !fit.Run()) return false;
+  CostLoop cost(p, path, *fits);
+  std::vector<double> fitTimes, costTimes;
+  double total = 0;
+  while ((int32_t)fitTimes.size() < scale.minRuns || total < scale.minSeconds) {
+    double begun = Now();
+    if (!fit.Run()) return false;
+    fitTimes.push_back(Now() - begun);
+    total += fitTimes.back();
+    begun = Now();
+    cost.Run();
+    costTimes.push_back(Now() - begun);
+  }
+  *fitSeconds = Median(fitTimes);
+  *costSeconds = Median(costTimes);
+  *runs = (int32_t)fitTimes.size();
+  return true;
 }
 
 struct Named {
@@ -252,11 +284,10 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
     fprintf(stderr, "== lanes: %s, %s\n", formName, named.name);
     const FitPath &path = named.path;
     Fits fits;
-    double fitSeconds, costSeconds;
-    int32_t fitRuns, costRuns;
-    if (!TimeFits(p, path, scale, &fits, &fitSeconds, &fitRuns)) return false;
+    double fitSeconds = 0, costSeconds = 0;
+    int32_t runs = 0;
+    if (!TimeInTurn(p, path, scale, &fits, &fitSeconds, &costSeconds, &runs)) return false;
     if (path.kind == FitPathScalar) scalar = fits;
-    costSeconds = TimeCost(p, path, fits, scale, &costRuns);
     const double limit =
         direct ? LimitRate(scale, [](int64_t rounds) {
                    gSink = TermThroughput(rounds);
@@ -287,11 +318,11 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
     }
     printf("| %slockstep, where the time goes, %s, %s | %s | %.0f voxel-fits/s, %lld evaluations, "
            "%.1f ns per evaluation per lane (median of %d) | the cost alone for the same "
-           "evaluations: %s, this run | %.1f ns per evaluation per lane (median of %d) | the cost "
+           "evaluations: %s, in turn with the fits | %.1f ns per evaluation per lane | the cost "
            "%.2f of the fit time, the rest (simplex steps, engine) %.2f = %.1f ns; the same bits "
            "as scalar: %s |\n",
            label.c_str(), formName, named.name, size, p.data.curves / fitSeconds,
-           (long long)fits.total, fitNs, fitRuns, against, costNs, costRuns, share, 1 - share,
+           (long long)fits.total, fitNs, runs, against, costNs, share, 1 - share,
            fitNs - costNs, bitsSame);
 
     const double whole = E * terms / fitSeconds, alone = E * terms / costSeconds;
