@@ -8,7 +8,7 @@
 // recursive one).  Prints Markdown rows for voxelfit_bench.sh, progress on
 // standard error.
 //
-// usage: lane_fit_bench [--tiny] [--path NAME]... [--label TEXT]
+// usage: bench_lane_fit [--tiny] [--path NAME]... [--label TEXT]
 //   --path   scalar, plain, sse2, avx2 or avx512 (default: scalar and every
 //            lane path this build and processor run); scalar always runs,
 //            since the lanes' results are checked against its bits
@@ -47,10 +47,11 @@ double Median(std::vector<double> values) {
   return values[(values.size() - 1) / 2];
 }
 
-// Units per second of a limit: rounds calibrated to about limitSeconds,
-// the median of three measurements.  measure(rounds) returns its units.
+// Where results go so that nothing measured is optimised away.
 volatile double gSink;
 
+// Units per second of a limit: rounds calibrated to about limitSeconds,
+// the median of three measurements.  measure(rounds) returns its units.
 template <class Measure>
 double LimitRate(const Scale &scale, Measure measure) {
   int64_t rounds = 1 << 14;
@@ -119,7 +120,7 @@ bool MakeRequest(const Problem &p, const FitPath &path, Fits *fits, FitRequest *
   request->path = path;
   const FitRule rule = FitCheckRequest(request);
   if (rule != FitRuleGood) {
-    fprintf(stderr, "lane_fit_bench: the request must be %s\n", FitRuleText(rule));
+    fprintf(stderr, "bench_lane_fit: the request must be %s\n", FitRuleText(rule));
     return false;
   }
   return true;
@@ -137,7 +138,7 @@ class FitLoop {
   bool Run() {
     ParallelOutcome outcome;
     if (!FitBatch(&request_, workspace_.data(), &outcome)) {
-      fprintf(stderr, "lane_fit_bench: the batch fit on %s did not finish\n",
+      fprintf(stderr, "bench_lane_fit: the batch fit on %s did not finish\n",
               FitPathName(&request_.path));
       return false;
     }
@@ -305,7 +306,8 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
     const bool lanes = path.kind == FitPathLanes;
     char size[160], against[160];
     if (lanes) {
-      snprintf(size, sizeof size, "%d curves, N = %lld, %d frames, 1 thread, %d lanes (LaneCountMax)",
+      snprintf(size, sizeof size,
+               "%d curves, N = %lld, %d frames, 1 thread, %d lanes (LaneCountMax)",
                p.data.curves, (long long)n, p.model.frameCount, path.lanes);
       snprintf(against, sizeof against, "LaneCosts on %s, %d points per call", named.name,
                path.lanes);
@@ -340,8 +342,8 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
            "evaluation, %d lane%s | %.2f Gterms/s over the whole fit, %.2f over the cost alone | "
            "%s | %.2f Gterms/s | whole fit %.3f, cost alone %.3f of the limit |\n",
            label.c_str(), formName, named.name, direct ? "N(N+1)/2" : "N", (long long)terms,
-           path.lanes, path.lanes == 1 ? "" : "s", whole / 1e9, alone / 1e9, limitText, limit / 1e9, whole / limit,
-           alone / limit);
+           path.lanes, path.lanes == 1 ? "" : "s", whole / 1e9, alone / 1e9, limitText,
+           limit / 1e9, whole / limit, alone / limit);
     fflush(stdout);
   }
   return true;
@@ -356,15 +358,13 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--tiny") == 0) {
       scale = {64, 1, 0.0, 0.002};
-    } else if ((strcmp(argv[i], "--path") == 0 || strcmp(argv[i], "--label") == 0) && i + 1 < argc) {
-      if (argv[i][2] == 'p')
-        names.push_back(argv[i + 1]);
-      else
-        label = argv[i + 1];
-      ++i;
+    } else if (strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+      names.push_back(argv[++i]);
+    } else if (strcmp(argv[i], "--label") == 0 && i + 1 < argc) {
+      label = argv[++i];
     } else {
-      fprintf(stderr, "lane_fit_bench: unknown argument %s\n"
-                      "usage: lane_fit_bench [--tiny] [--path NAME]... [--label TEXT]\n", argv[i]);
+      fprintf(stderr, "bench_lane_fit: unknown argument %s\n"
+                      "usage: bench_lane_fit [--tiny] [--path NAME]... [--label TEXT]\n", argv[i]);
       return 2;
     }
   }
@@ -378,16 +378,17 @@ int main(int argc, char **argv) {
     bool found = false;
     for (const Named &named : available) found = found || name == named.name;
     if (!found) {
-      fprintf(stderr, "lane_fit_bench: --path %s: not a path this build and processor run\n",
+      fprintf(stderr, "bench_lane_fit: --path %s: not a path this build and processor run\n",
               name.c_str());
       return 2;
     }
   }
-  if (paths.back().path.lanes > RecurrenceLanesMax()) {
-    fprintf(stderr, "lane_fit_bench: %d lanes pass the recursion limit's %d\n",
-            paths.back().path.lanes, RecurrenceLanesMax());
-    return 1;
-  }
+  for (const Named &named : paths)
+    if (named.path.lanes > RecurrenceLanesMax()) {
+      fprintf(stderr, "bench_lane_fit: %s's %d lanes pass the recursion limit's %d\n",
+              named.name, named.path.lanes, RecurrenceLanesMax());
+      return 1;
+    }
   return RunForm("direct", ConvConvolutionDirect, paths, scale, label) &&
                  RunForm("recursive", ConvConvolutionRecursive, paths, scale, label)
              ? 0
