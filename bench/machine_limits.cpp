@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 // Eight streams, one per eighth of the array, each summed into its own
 // vector: the processor then keeps eight streams of reads in flight, as a
 // loop over several columns does.
@@ -137,4 +139,45 @@ __attribute__((noinline)) double TermThroughput(int64_t rounds) {
   double sum = 0.0;
   for (int k = 0; k < kLanes; ++k) sum += lanes[k];
   return sum;
+}
+
+// V vector recursions in registers; b passes through an empty asm
+// statement every round, as y above, so that f * b is formed anew.
+namespace {
+
+enum { kChainsMax = 16 };
+
+template <int V>
+__attribute__((noinline)) double Recurrence(int64_t rounds) {
+  Vec s[V];
+  const Vec r = VSET1(0.99), f = VSET1(0.5);
+  Vec b = VSET1(1.0);
+  for (int v = 0; v < V; ++v) s[v] = VSET1(v / 64.0);
+  for (int64_t k = 0; k < rounds; ++k) {
+    __asm__ volatile("" : "+v"(b));
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) s[v] = VADD(VMUL(r, s[v]), VMUL(f, b));
+  }
+  double lanes[kLanes], sum = 0.0;
+  for (int v = 0; v < V; ++v) {
+    VSTORE(lanes, s[v]);
+    for (int l = 0; l < kLanes; ++l) sum += lanes[l];
+  }
+  return sum;
+}
+
+template <int... V>
+double Chains(int chains, int64_t rounds, std::integer_sequence<int, V...>) {
+  typedef double (*Run)(int64_t);
+  static const Run runs[] = {Recurrence<V + 1>...};
+  return runs[chains - 1](rounds);
+}
+
+}  // namespace
+
+int32_t RecurrenceLanesMax(void) { return kChainsMax * kLanes; }
+
+double RecurrenceThroughput(int64_t rounds, int32_t lanes) {
+  const int chains = (lanes + kLanes - 1) / kLanes;
+  return Chains(chains, rounds, std::make_integer_sequence<int, kChainsMax>());
 }

@@ -27,6 +27,16 @@ void BlockedMulAdd(int32_t count, const double x[], const double y[], double h, 
 double TermThroughput(int64_t rounds);
 int64_t TermsPerRound(void);
 
+// rounds steps of the recursion s = r * s + f * b (the recursive
+// convolution's) in each of lanes independent lanes, packed in vectors of
+// LimitVectorBits: a step waits for the one before it (a multiply, then
+// the add), so this is the most steps per second that lanes recursions
+// side by side can take, bound by latency rather than by the units.
+// 1 <= lanes <= RecurrenceLanesMax(); the steps are rounds * lanes (a
+// vector's spare lanes are not counted).  Returns a sum of the results.
+double RecurrenceThroughput(int64_t rounds, int32_t lanes);
+int32_t RecurrenceLanesMax(void);
+
 // The width in bits of the vectors the limits above use (512 with AVX-512,
 // 256 with AVX, else 128): the instruction set that the table names.
 int32_t LimitVectorBits(void);

@@ -2,9 +2,14 @@
 # voxelfit's rows of the benchmarks: voxels per second per core against an
 # Octave loop of single convfit calls, the scaling over threads and over
 # MPI processes, the default fitting path against the single-curve one
-# (CURVETOOLS_SIMD=scalar) on one core and their per-core scaling, and the
-# 1,000,000-voxel headline with its read, fit and write times.  Prints a Markdown section; the phantoms (known parameters,
-# 0.5 % noise, N = 200 samples, 28 frames) come from voxelfit_phantom.
+# (CURVETOOLS_SIMD=scalar) on one core and their per-core scaling, where
+# each path's fitting time goes and its share of the machine's limit
+# (bench_lane_fit), the 1,000,000-voxel headline with its read, fit and
+# write times, and, at full scale on an AVX-512 processor, the lockstep,
+# where-the-time-goes and headline rows again from a second build that
+# runs only the AVX2 paths.  Prints a Markdown section; the phantoms (known
+# parameters, 0.5 % noise, N = 200 samples, 28 frames) come from
+# voxelfit_phantom.
 #
 # usage: bench/voxelfit_bench.sh BUILD_DIR [--tiny] [--out FILE]
 # Never fails on speed; fails only when a part cannot run.
@@ -15,7 +20,8 @@ source "$here/options.sh"
 bench_options voxelfit_bench.sh "$here/voxelfit_results.md" "$@"
 voxelfit=$build/tools/voxelfit/voxelfit
 phantom=$build/tests/tools/voxelfit/voxelfit_phantom
-for program in "$voxelfit" "$phantom"; do
+lanefit=$build/bench/bench_lane_fit
+for program in "$voxelfit" "$phantom" "$lanefit"; do
   if [ ! -x "$program" ]; then
     echo "voxelfit_bench.sh: $program is missing; build the tree first" >&2
     exit 1
@@ -195,19 +201,28 @@ done
 step "lockstep lanes against the single-curve path, one core"
 make_phantom "$work/lockstep" "${lockstep[@]}"
 lockstep_voxels=$((lockstep[0] * lockstep[1] * lockstep[2]))
-for convolution in recursive direct; do
-  scalar_rates=(); lane_rates=(); ratios=()
-  # The two paths in turn, on the same curves and the same core.
-  for ((k = 0; k < repeats; k++)); do
-    read -r _ fit _ _ < <(run_path scalar "$work/lockstep" s_$convolution 1 0 --convolution $convolution)
-    scalar=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
-    read -r _ fit _ _ < <(run_path default "$work/lockstep" d_$convolution 1 0 --convolution $convolution)
-    lanes=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
-    scalar_rates+=("$scalar"); lane_rates+=("$lanes")
-    ratios+=("$(awk -v a="$lanes" -v b="$scalar" 'BEGIN { printf "%.3f", a / b }')")
+# lockstep_rows LABEL PREFIX RECURSIVE_TARGET DIRECT_TARGET: the two rows of
+# $voxelfit's default path against its single-curve one, the outputs named
+# PREFIX...; a target, when given, is printed in the row.
+lockstep_rows() {
+  local label=$1 prefix=$2 convolution target k fit scalar lanes
+  local -A targets=([recursive]=$3 [direct]=$4)
+  for convolution in recursive direct; do
+    scalar_rates=(); lane_rates=(); ratios=()
+    # The two paths in turn, on the same curves and the same core.
+    for ((k = 0; k < repeats; k++)); do
+      read -r _ fit _ _ < <(run_path scalar "$work/lockstep" ${prefix}s_$convolution 1 0 --convolution $convolution)
+      scalar=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
+      read -r _ fit _ _ < <(run_path default "$work/lockstep" ${prefix}d_$convolution 1 0 --convolution $convolution)
+      lanes=$(awk -v n=$lockstep_voxels -v s="$fit" 'BEGIN { printf "%.1f", n / s }')
+      scalar_rates+=("$scalar"); lane_rates+=("$lanes")
+      ratios+=("$(awk -v a="$lanes" -v b="$scalar" 'BEGIN { printf "%.3f", a / b }')")
+    done
+    target=${targets[$convolution]}
+    row "${label}lockstep against single-curve, $convolution | $lockstep_voxels voxels, 1 thread on core 0, $(path_label default) | $(spread %.0f "${lane_rates[@]}") voxel-fits/s per core (median, min–max of $repeats) | the same curves on $(path_label scalar), in turn | $(spread %.0f "${scalar_rates[@]}") voxel-fits/s per core | $(spread %.2f× "${ratios[@]}") the single-curve rate, the same bits: $(same_images ${prefix}s_$convolution ${prefix}d_$convolution)${target:+; target for an AVX2-only machine: $target} |"
   done
-  row "lockstep against single-curve, $convolution | $lockstep_voxels voxels, 1 thread on core 0, $(path_label default) | $(spread %.0f "${lane_rates[@]}") voxel-fits/s per core (median, min–max of $repeats) | the same curves on $(path_label scalar), in turn | $(spread %.0f "${scalar_rates[@]}") voxel-fits/s per core | $(spread %.2f× "${ratios[@]}") the single-curve rate, the same bits: $(same_images s_$convolution d_$convolution) |"
-done
+}
+lockstep_rows "" "" "" ""
 # Per-core scaling of each path: every core against the one above.
 for path in scalar default; do
   fits=()
@@ -224,6 +239,9 @@ for path in scalar default; do
   r1=$(rate $lockstep_voxels "$(median "${one[@]}")")
   row "per-core scaling, recursive | $lockstep_voxels voxels, $cores threads against 1, $(path_label $path) | $r voxels/s, $(rate "$r" "$cores") per core (median of $repeats) | 1 thread on core 0, the same path | $r1 voxels/s | efficiency $(awk -v a="$r" -v b="$r1" -v t="$cores" 'BEGIN { printf "%.2f", a / (b * t) }') |"
 done
+
+step "where each path's time goes, one core"
+taskset -c 0 "$lanefit" $([ $scale = tiny ] && echo --tiny) >> "$rows"
 
 mpirun=$(command -v mpirun || true)
 if [ -n "$mpirun" ] && ldd "$voxelfit" | grep -q libmpi; then
@@ -256,20 +274,60 @@ headline_voxels=$((headline[0] * headline[1] * headline[2]))
 # The recommended options with either convolution, and the fastest run:
 # the recursive form with convfit's own tolerances (1, 1, 600) from the
 # default start.
+# headline_rows LABEL RUN...: each RUN, "path|name|options[|target]", one
+# whole run of $voxelfit on the headline phantom; a target is printed in the row.
+headline_rows() {
+  local label=$1 run path name target
+  shift
+  for run in "$@"; do
+    path=${run%%|*}
+    run=${run#*|}
+    name=${run%%|*}
+    run=${run#*|}
+    target=""
+    if [[ $run == *"|"* ]]; then target=${run#*|}; run=${run%%|*}; fi
+    read -r -a extra <<< "$run"
+    read -r -a run_env <<< "$(path_env "$path")"
+    run_measured "$work/headline" headline "${extra[@]}"
+    run_env=()
+    read -r read fit write total < "$work/fit.txt"
+    row "${label}whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads, $(path_label "$path") | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }')${target:+; target for an AVX2-only machine: $target} |"
+  done
+}
 # Each on the default path; the recursive form on the single-curve path too.
-for run in "default|recursive|--convolution recursive" "scalar|recursive|--convolution recursive" \
-           "default|direct|--convolution direct" \
-           "default|recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"; do
-  path=${run%%|*}
-  run=${run#*|}
-  name=${run%%|*}
-  read -r -a extra <<< "${run#*|}"
-  read -r -a run_env <<< "$(path_env "$path")"
-  run_measured "$work/headline" headline "${extra[@]}"
-  run_env=()
-  read -r read fit write total < "$work/fit.txt"
-  row "whole run, $name | $headline_voxels voxels, N = 200, 28 frames, $cores threads, $(path_label "$path") | $total s (read $read s, fit $fit s, write $write s; others: $others cores) | Octave loop on one core (its rate above) | $(awk -v n=$headline_voxels -v r="$octave_rate" 'BEGIN { printf "%.0f s", n / r }') | $(awk -v n=$headline_voxels -v r="$octave_rate" -v t="$total" 'BEGIN { printf "%.0f× faster", n / r / t }') |"
-done
+headline_rows "" "default|recursive|--convolution recursive" "scalar|recursive|--convolution recursive" \
+  "default|direct|--convolution direct" \
+  "default|recursive, convfit's default tolerances|--convolution recursive --tolx 1 --tolfun 1 --max-evals 600"
+
+# This processor without its AVX-512: a second tree whose
+# InstructionSetAvailable stops at AVX2 (CURVETOOLS_ISA_CEILING), so that
+# every path choice is an AVX2 machine's; its limits are built without
+# AVX-512 too.  Full scale only, since it builds.
+ceiling=""
+if [ $scale = full ] && [ "$widest" = avx512 ]; then
+  ceiling_build=$build/isa-avx2
+  step "AVX2 ceiling: building $ceiling_build"
+  { cmake -S "$here/.." -B "$ceiling_build" -DCMAKE_BUILD_TYPE=Release -DCURVETOOLS_ISA_CEILING=avx2 \
+      -DCURVETOOLS_OCTAVE=OFF -DCURVETOOLS_TESTS=OFF &&
+    cmake --build "$ceiling_build" -j "$cores" --target voxelfit bench_lane_fit; } > "$work/ceiling.log" 2>&1 ||
+    { cat "$work/ceiling.log" >&2; echo "voxelfit_bench.sh: the AVX2-ceiling build failed" >&2; exit 1; }
+  voxelfit=$ceiling_build/tools/voxelfit/voxelfit
+  # The path that build's voxelfit takes by default, in its own words.
+  widest=$(cd "$work/lockstep" && "$voxelfit" --quiet --timing --clobber "${recommended[@]}" \
+    dynamic.mnc input.txt probe 2>&1 >/dev/null | sed -n 's/.*fit path \([a-z0-9]*\),.*/\1/p')
+  if [ "$widest" != avx2 ]; then
+    echo "voxelfit_bench.sh: the AVX2-ceiling build fits on '$widest' by default, not avx2" >&2
+    exit 1
+  fi
+  ceiling="AVX2 ceiling (this AVX-512 processor running only its AVX2 paths): "
+  step "AVX2 ceiling: lockstep lanes against the single-curve path, one core"
+  lockstep_rows "$ceiling" a "≥ 5×" "≥ 1.3×"
+  step "AVX2 ceiling: where the time goes, one core"
+  taskset -c 0 "$ceiling_build/bench/bench_lane_fit" --path avx2 --label "$ceiling" >> "$rows"
+  step "AVX2 ceiling: headline"
+  headline_rows "$ceiling" "default|recursive|--convolution recursive|≤ 5 s" \
+    "default|direct|--convolution direct|≤ 25 s"
+fi
 
 {
   echo "## voxelfit"
@@ -277,7 +335,12 @@ done
   echo "Run of \`make bench\` on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //') ($cores logical CPUs, shared with other work: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $(date -u +%Y-%m-%d)."
   echo "*others*: the cores that other work kept busy during a run (the machine's busy time from /proc/stat less the run's own CPU time, over its wall time); a run of t threads had about min(t, $cores − others) cores to itself, and the efficiency is also given against those."
   echo "Phantoms of known parameters with 0.5 % noise, N = 200 samples, 28 frames; the README's recommended options (\`${recommended[*]}\`), direct convolution unless said. Times are voxelfit's own (\`--timing\`); each thread count, process count and machine limit is the median of $repeats runs (the efficiency's range over the runs in brackets), the other rows one run each."
-  echo "*Lockstep* rows: the fitting path that the engine takes by default (\`CURVETOOLS_SIMD\` unset: the widest the processor has, named from its flags) against the single-curve path (\`CURVETOOLS_SIMD=scalar\`, one fit at a time), in turn on the same curves, one thread pinned to core 0 (\`taskset -c 0\`), as voxel-fits per second per core: the median of $repeats runs of each with their min–max, and the median (min–max) of the runs' ratios. Until the engine fits curves in lockstep both are the one-fit-at-a-time path, so the ratio is about 1."
+  echo "*Lockstep* rows: the fitting path that the engine takes by default (\`CURVETOOLS_SIMD\` unset: the widest the processor has, named from its flags) against the single-curve path (\`CURVETOOLS_SIMD=scalar\`, one fit at a time), in turn on the same curves, one thread pinned to core 0 (\`taskset -c 0\`), as voxel-fits per second per core: the median of $repeats runs of each with their min–max, and the median (min–max) of the runs' ratios; *the same bits*: the five output images of the two paths compared byte for byte."
+  echo "*Where the time goes* rows (\`bench/bench_lane_fit\`, one thread on core 0): 1000 curves made in memory by the phantom's recipe (its own seed), fitted through \`FitBatch\` with the recommended options on the single-curve path and on every lane path this processor runs, each at its most lanes (\`LaneCountMax\`); the evaluations are the fits' own count. Then the cost alone for as many evaluations, in the same process: \`LaneCosts\` on the same path with that many points per call (\`ConvModelCostWithOptions\` one point at a time for scalar), at points near the fits' results (four per curve, each coordinate moved by up to 0.6 %). The fits and the cost alone run in turn, so that a change of the machine's load falls on both, until the fits have run at least 3 times and 1 s; each time is the median of its runs. The rest (fit time less cost time) is the simplex steps and the engine, idle lanes at the batch's end included; in the direct form, where it is a few percent, a percent or two of timing noise can take it slightly below 0. *The same bits as scalar*: every fit's p, fval, exitflag and counts against the single-curve path's, bit for bit."
+  echo "*Term limit* rows: direct form, N(N+1)/2 terms per evaluation against \`TermThroughput\` (s = s + (x*y)*h, twelve independent sums in registers, no memory traffic, the widest vectors of the benchmark's build, named in the row); recursive form, N terms (one step of the recursion per sample) against the recursion's own limit: as many independent chains s = r*s + f*b as the path has lanes, packed in those vectors, each step waiting for its multiply and add, so the limit is set by latency and grows with the lanes, not with the vector width. Each limit is measured in the same process right after the path's fits (median of 3); the ratios are over the whole fit and over the cost alone."
+  if [ -n "$ceiling" ]; then
+    echo "*AVX2 ceiling* rows: a second tree (\`$ceiling_build\`, configured with \`-DCURVETOOLS_ISA_CEILING=avx2\`) in which \`InstructionSetAvailable\` reports AVX-512 absent, so that every path choice (lanes, convolution, exponential, frame means) is the one an AVX2 processor makes (its voxelfit names avx2 as its default path), and whose limits are built without AVX-512 (256-bit vectors); the same runs as above on this processor, whose clock and caches stay its own. The targets in those rows are for a machine with AVX2 and no AVX-512; they are printed, not judged."
+  fi
   echo
   echo "| Benchmark | Size | voxelfit | Compared with | Their result | Ratio |"
   echo "|---|---|---|---|---|---|"

@@ -1,10 +1,14 @@
 // Which instruction sets this processor has, asked of the compiler's own
-// processor check.
+// processor check.  A build with CURVETOOLS_ISA_CEILING (the CMake option,
+// here the set's number) reports every set above it as absent, so that
+// every family of paths chooses as on a processor without them.
 #include "kernel/instruction_sets.h"
 
 namespace curvetools {
 
-bool InstructionSetAvailable(enum InstructionSet set) {
+namespace {
+
+bool ProcessorHas(enum InstructionSet set) {
   switch (set) {
     case IsaPlain:
       return true;
@@ -19,6 +23,15 @@ bool InstructionSetAvailable(enum InstructionSet set) {
     default:
       return false;
   }
+}
+
+}  // namespace
+
+bool InstructionSetAvailable(enum InstructionSet set) {
+#ifdef CURVETOOLS_ISA_CEILING
+  if (set > static_cast<InstructionSet>(CURVETOOLS_ISA_CEILING)) return false;
+#endif
+  return ProcessorHas(set);
 }
 
 enum InstructionSet WidestInstructionSet(void) {
