@@ -30,7 +30,8 @@ struct Avx512Vector {
   template <int mask>
   static void PickPairs(const double pairs[][2], I key, T *first, T *second) {
     static_assert(mask < 256, "an index must fit a byte");
-    const uint64_t bytes = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_maskz_cvtepi64_epi8(0xFF, key)));
+    const __m128i low = _mm512_maskz_cvtepi64_epi8(0xFF, key);
+    const uint64_t bytes = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
     const double *at[8];
     for (int j = 0; j < 8; ++j) at[j] = pairs[(bytes >> (8 * j)) & mask];
     const T even = Join(Join(at[0], at[2]), Join(at[4], at[6]));
