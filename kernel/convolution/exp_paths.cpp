@@ -51,8 +51,8 @@ inline double TablePart(double x, uint64_t *rounded) {
   p = C2 + r * p;
   const double q = r + r2 * p;
   const uint64_t i = *rounded & (ExpTableSize - 1);
-  const double t = ExpTableHigh[i];
-  return t + (t * q + ExpTableLow[i]);
+  const double t = ExpTable[i][0];
+  return t + (t * q + ExpTable[i][1]);
 }
 
 // NaN, the infinities, and arguments beyond the easy bound.

@@ -8,15 +8,21 @@
 //
 // E provides T (W doubles) and I (W 64-bit integers), Load, Store, Set1,
 // Set1I, Add, Sub, Mul, AsInt, AsDouble, AndI, SubI, AddI, ShiftI45 (left by
-// 45), AllWithin (|x| <= bound in every lane) and Pick (table[index]).
+// 45), AllWithin (|x| <= bound in every lane) and PickPairs<mask> (lane j of
+// the two vectors out gets pairs[key[j] & mask][0] and [1]).
 #ifndef CURVETOOLS_KERNEL_CONVOLUTION_EXP_VECTOR_H
 #define CURVETOOLS_KERNEL_CONVOLUTION_EXP_VECTOR_H
 
 namespace curvetools {
 namespace {
 
-template <class E>
-void VectorExpKernel(int32_t count, double a, const double times[], double out[]) {
+// Blocks of U vectors from element i on, while a whole block is left;
+// returns the first element not done.  Each step runs over the block's
+// vectors before the next step starts, so that the processor always has U
+// independent chains to work on (one chain is a long row of dependent
+// operations, and the table loads wait on its start).
+template <class E, int U>
+int32_t ExpBlocks(int32_t i, int32_t count, double a, const double times[], double out[]) {
   typedef typename E::T T;
   typedef typename E::I I;
   const T va = E::Set1(a), bound = E::Set1(EasyBound);
@@ -25,35 +31,58 @@ void VectorExpKernel(int32_t count, double a, const double times[], double out[]
   const T c2 = E::Set1(C2), c3 = E::Set1(C3), c4 = E::Set1(C4), c5 = E::Set1(C5);
   const I indexMask = E::Set1I(ExpTableSize - 1);
   const I one = E::Set1I(static_cast<long long>(OneBits));
-  int32_t i = 0;
-  for (; i + E::W <= count; i += E::W) {
-    const T x = E::Mul(va, E::Load(times + i));
-    if (!E::AllWithin(x, bound)) {
-      double lanes[E::W];
-      E::Store(lanes, x);
-      for (int lane = 0; lane < E::W; ++lane) out[i + lane] = FixedExp(lanes[lane]);
+  const int32_t width = U * E::W;
+  for (; i + width <= count; i += width) {
+    T x[U];
+    bool within = true;
+    for (int u = 0; u < U; ++u) {
+      x[u] = E::Mul(va, E::Load(times + i + u * E::W));
+      within = E::AllWithin(x[u], bound) && within;
+    }
+    if (!within) {
+      // Vector by vector, so that only the vector that holds such an
+      // argument goes to FixedExp.
+      if constexpr (U > 1) {
+        ExpBlocks<E, 1>(i, i + width, a, times, out);
+      } else {
+        double lanes[E::W];
+        E::Store(lanes, x[0]);
+        for (int lane = 0; lane < E::W; ++lane) out[i + lane] = FixedExp(lanes[lane]);
+      }
       continue;
     }
-    const T z = E::Mul(x, vInvLn2N);
-    T kd = E::Add(z, vShift);
-    const I rounded = E::AsInt(kd);
-    kd = E::Sub(kd, vShift);
-    T r = E::Add(x, E::Mul(kd, vHigh));
-    r = E::Add(r, E::Mul(kd, vLow));
-    const T r2 = E::Mul(r, r);
-    T p = E::Add(c4, E::Mul(r, c5));
-    p = E::Add(c3, E::Mul(r, p));
-    p = E::Add(c2, E::Mul(r, p));
-    const T q = E::Add(r, E::Mul(r2, p));
-    const I index = E::AndI(rounded, indexMask);
-    const T t = E::Pick(ExpTableHigh, index);
-    const T tLow = E::Pick(ExpTableLow, index);
-    const T y = E::Add(t, E::Add(E::Mul(t, q), tLow));
-    // (rounded - i) << 45 is e in the exponent field: the shift pushes the
-    // bits of Shift out of the word.
-    const I scale = E::AddI(E::ShiftI45(E::SubI(rounded, index)), one);
-    E::Store(out + i, E::Mul(y, E::AsDouble(scale)));
+    T kd[U], r[U], r2[U], p[U], t[U], tLow[U], y[U];
+    I rounded[U];
+    for (int u = 0; u < U; ++u) kd[u] = E::Add(E::Mul(x[u], vInvLn2N), vShift);
+    for (int u = 0; u < U; ++u) rounded[u] = E::AsInt(kd[u]);
+    for (int u = 0; u < U; ++u)
+      E::template PickPairs<ExpTableSize - 1>(ExpTable, rounded[u], &t[u], &tLow[u]);
+    for (int u = 0; u < U; ++u) kd[u] = E::Sub(kd[u], vShift);
+    for (int u = 0; u < U; ++u) r[u] = E::Add(x[u], E::Mul(kd[u], vHigh));
+    for (int u = 0; u < U; ++u) r[u] = E::Add(r[u], E::Mul(kd[u], vLow));
+    for (int u = 0; u < U; ++u) r2[u] = E::Mul(r[u], r[u]);
+    for (int u = 0; u < U; ++u) p[u] = E::Add(c4, E::Mul(r[u], c5));
+    for (int u = 0; u < U; ++u) p[u] = E::Add(c3, E::Mul(r[u], p[u]));
+    for (int u = 0; u < U; ++u) p[u] = E::Add(c2, E::Mul(r[u], p[u]));
+    for (int u = 0; u < U; ++u) {
+      const T q = E::Add(r[u], E::Mul(r2[u], p[u]));
+      y[u] = E::Add(t[u], E::Add(E::Mul(t[u], q), tLow[u]));
+    }
+    for (int u = 0; u < U; ++u) {
+      // (rounded - i) << 45 is e in the exponent field: the shift pushes the
+      // bits of Shift out of the word.
+      const I index = E::AndI(rounded[u], indexMask);
+      const I scale = E::AddI(E::ShiftI45(E::SubI(rounded[u], index)), one);
+      E::Store(out + i + u * E::W, E::Mul(y[u], E::AsDouble(scale)));
+    }
   }
+  return i;
+}
+
+template <class E>
+void VectorExpKernel(int32_t count, double a, const double times[], double out[]) {
+  int32_t i = ExpBlocks<E, 4>(0, count, a, times, out);
+  i = ExpBlocks<E, 1>(i, count, a, times, out);
   for (; i < count; ++i) out[i] = FixedExp(a * times[i]);
 }
 

@@ -19,7 +19,21 @@ struct Avx2Vector {
     const T signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
     return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(x, signless), bound, _CMP_LE_OQ)) == 0xF;
   }
-  static T Pick(const double table[], I index) { return _mm256_i64gather_pd(table, index, 8); }
+  // One 16-byte load per lane, faster than two gathers: the even lanes'
+  // pairs fill one vector, the odd lanes' the other, so that unpacking each
+  // half puts the lanes in order.
+  template <int mask>
+  static void PickPairs(const double pairs[][2], I key, T *first, T *second) {
+    alignas(32) int64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), key);
+    const T even = Join(pairs[at[0] & mask], pairs[at[2] & mask]);
+    const T odd = Join(pairs[at[1] & mask], pairs[at[3] & mask]);
+    *first = _mm256_unpacklo_pd(even, odd);
+    *second = _mm256_unpackhi_pd(even, odd);
+  }
+  static T Join(const double *low, const double *high) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high), 1);
+  }
   static T ZeroNaN(T v) { return _mm256_andnot_pd(_mm256_cmp_pd(v, v, _CMP_UNORD_Q), v); }
   // Lane c of v[r] becomes lane r of v[c].
   static void Transpose(T v[4]) {

@@ -22,17 +22,28 @@ struct Avx512Vector {
     const T magnitude = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), signless));
     return _mm512_cmp_pd_mask(magnitude, bound, _CMP_LE_OQ) == 0xFF;
   }
-  // Eight loads: on some processors a gather is several times slower.
-  static T Pick(const double table[], I index) {
-    alignas(64) int64_t at[8];
-    _mm512_store_si512(at, index);
-    const __m128d a = _mm_loadh_pd(_mm_load_sd(table + at[0]), table + at[1]);
-    const __m128d b = _mm_loadh_pd(_mm_load_sd(table + at[2]), table + at[3]);
-    const __m128d c = _mm_loadh_pd(_mm_load_sd(table + at[4]), table + at[5]);
-    const __m128d d = _mm_loadh_pd(_mm_load_sd(table + at[6]), table + at[7]);
-    const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
-    const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(c), d, 1);
-    const __m512d wide = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), low, 0);
+  // One 16-byte load per lane (on some processors a gather is several times
+  // slower).  The keys' low bytes reach a general register in one move
+  // (mask below 256); the even lanes' pairs fill one vector, the odd lanes'
+  // the other, so that unpacking each 128-bit quarter puts the lanes in
+  // order.
+  template <int mask>
+  static void PickPairs(const double pairs[][2], I key, T *first, T *second) {
+    static_assert(mask < 256, "an index must fit a byte");
+    const __m128i low = _mm512_maskz_cvtepi64_epi8(0xFF, key);
+    const uint64_t bytes = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    const double *at[8];
+    for (int j = 0; j < 8; ++j) at[j] = pairs[(bytes >> (8 * j)) & mask];
+    const T even = Join(Join(at[0], at[2]), Join(at[4], at[6]));
+    const T odd = Join(Join(at[1], at[3]), Join(at[5], at[7]));
+    *first = _mm512_maskz_unpacklo_pd(0xFF, even, odd);
+    *second = _mm512_maskz_unpackhi_pd(0xFF, even, odd);
+  }
+  static __m256d Join(const double *low, const double *high) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high), 1);
+  }
+  static T Join(__m256d low, __m256d high) {
+    const T wide = _mm512_maskz_insertf64x4(0xFF, _mm512_setzero_pd(), low, 0);
     return _mm512_maskz_insertf64x4(0xFF, wide, high, 1);
   }
   static T ZeroNaN(T v) { return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(v, v, _CMP_ORD_Q), v); }

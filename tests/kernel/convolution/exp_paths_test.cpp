@@ -140,6 +140,36 @@ TEST(FixedExp, EveryPathGivesTheScalarBits) {
   }
 }
 
+// One argument that the vector code must leave to FixedExp (the easy bound
+// and just beyond it, NaN, infinity), at every place of a run as long as a
+// few blocks of vectors and a tail, into another array and in place: the
+// arguments around it, which stay on the vector path, keep their bits too.
+TEST(FixedExp, EveryPathGivesTheScalarBitsAroundOneEdgeArgument) {
+  const double edges[] = {708.0, nextafter(708.0, kInf), -708.0, nextafter(-708.0, -kInf),
+                          kNaN,  -kInf};
+  std::vector<double> ordinary(77);
+  for (size_t i = 0; i < ordinary.size(); ++i) ordinary[i] = 3.0 - 0.37 * static_cast<double>(i);
+  const ExpPath paths[] = {ExpAvx2, ExpAvx512};
+  for (ExpPath path : paths) {
+    if (!ExpPathAvailable(path)) continue;
+    for (double edge : edges) {
+      for (size_t place = 0; place < ordinary.size(); ++place) {
+        std::vector<double> x = ordinary;
+        x[place] = edge;
+        std::vector<double> expected(x.size());
+        for (size_t i = 0; i < x.size(); ++i) expected[i] = FixedExp(x[i]);
+        std::vector<double> out(x.size(), 42.0);
+        ExpKernelOnPath(path, static_cast<int32_t>(x.size()), 1.0, x.data(), out.data());
+        ExpKernelOnPath(path, static_cast<int32_t>(x.size()), 1.0, x.data(), x.data());
+        EXPECT_EQ(memcmp(out.data(), expected.data(), x.size() * sizeof(double)), 0)
+            << "path " << path << ", edge " << edge << " at " << place;
+        EXPECT_EQ(memcmp(x.data(), expected.data(), x.size() * sizeof(double)), 0)
+            << "in place, path " << path << ", edge " << edge << " at " << place;
+      }
+    }
+  }
+}
+
 // A path this processor cannot run is reported as skipped.
 class ExpOnEachPath : public ::testing::TestWithParam<ExpPath> {};
 
