@@ -29,7 +29,7 @@ for program in "$voxelfit" "$phantom" "$lanefit"; do
 done
 cores=$(nproc)
 if [ $scale = full ]; then
-  loop=(20 10 10); scaling=(30 30 20); lockstep=(20 20 20); headline=(100 100 100); mpi_threads=3; repeats=3
+  loop=(20 10 10); scaling=(30 30 20); lockstep=(20 20 20); percore=(60 50 40); headline=(100 100 100); mpi_threads=3; repeats=3
 else
   loop=(4 2 2); scaling=(4 4 2); lockstep=(4 4 2); headline=(10 10 10); mpi_threads=1; repeats=1
 fi
@@ -223,21 +223,31 @@ lockstep_rows() {
   done
 }
 lockstep_rows "" "" "" ""
-# Per-core scaling of each path: every core against the one above.
+# Per-core scaling of each path: every core against the one above.  The
+# lanes fit the lockstep phantom on every core in a few hundredths of a
+# second, where the start and the last, part-filled vectors weigh; they
+# get a phantom of about as many seconds as the single-curve path's.
+if [ $scale = full ]; then
+  make_phantom "$work/percore" "${percore[@]}"
+  percore_folder=$work/percore; percore_voxels=$((percore[0] * percore[1] * percore[2]))
+else
+  percore_folder=$work/lockstep; percore_voxels=$lockstep_voxels
+fi
 for path in scalar default; do
+  if [ $path = scalar ]; then folder=$work/lockstep voxels=$lockstep_voxels; else folder=$percore_folder voxels=$percore_voxels; fi
   fits=()
   for ((k = 0; k < repeats; k++)); do
-    read -r _ fit _ _ < <(run_path $path "$work/lockstep" c_$path "$cores" any --convolution recursive)
+    read -r _ fit _ _ < <(run_path $path "$folder" c_$path "$cores" any --convolution recursive)
     fits+=("$fit")
   done
   one=()
   for ((k = 0; k < repeats; k++)); do
-    read -r _ fit _ _ < <(run_path $path "$work/lockstep" o_$path 1 0 --convolution recursive)
+    read -r _ fit _ _ < <(run_path $path "$folder" o_$path 1 0 --convolution recursive)
     one+=("$fit")
   done
-  r=$(rate $lockstep_voxels "$(median "${fits[@]}")")
-  r1=$(rate $lockstep_voxels "$(median "${one[@]}")")
-  row "per-core scaling, recursive | $lockstep_voxels voxels, $cores threads against 1, $(path_label $path) | $r voxels/s, $(rate "$r" "$cores") per core (median of $repeats) | 1 thread on core 0, the same path | $r1 voxels/s | efficiency $(awk -v a="$r" -v b="$r1" -v t="$cores" 'BEGIN { printf "%.2f", a / (b * t) }') |"
+  r=$(rate $voxels "$(median "${fits[@]}")")
+  r1=$(rate $voxels "$(median "${one[@]}")")
+  row "per-core scaling, recursive | $voxels voxels, $cores threads against 1, $(path_label $path) | $r voxels/s, $(rate "$r" "$cores") per core (median of $repeats) | 1 thread on core 0, the same path | $r1 voxels/s | efficiency $(awk -v a="$r" -v b="$r1" -v t="$cores" 'BEGIN { printf "%.2f", a / (b * t) }') |"
 done
 
 step "where each path's time goes, one core"
