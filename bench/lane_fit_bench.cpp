@@ -277,8 +277,12 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
   p.options = {form, nullptr};
   const int64_t n = p.model.sampleCount;
   const bool direct = form == ConvConvolutionDirect;
-  // Terms per evaluation: the direct sum's products, or one step of the recursion per sample.
-  const int64_t terms = direct ? n * (n + 1) / 2 : n;
+  // The lanes work a curve out only as far as the frames read it: the
+  // samples up to the plan's reach.
+  std::vector<double> planStorage((size_t)LanePlanDoubles(&p.model));
+  LanePlan plan;
+  LanePlanBuild(&p.model, &p.options, planStorage.data(), &plan);
+  const int64_t reach = plan.reach;
   const int32_t bits = LimitVectorBits();
   Fits scalar;
   for (const Named &named : paths) {
@@ -299,6 +303,10 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
                    return (double)(rounds * path.lanes);
                  });
 
+    // Terms per evaluation, those the path forms: the direct sum's
+    // products, or one step of the recursion per sample.
+    const int64_t formed = path.kind == FitPathLanes ? reach : n;
+    const int64_t terms = direct ? formed * (formed + 1) / 2 : formed;
     const double E = (double)fits.total;
     const double fitNs = fitSeconds / E * 1e9, costNs = costSeconds / E * 1e9;
     const double share = costSeconds / fitSeconds;
@@ -338,10 +346,18 @@ bool RunForm(const char *formName, ConvConvolution form, const std::vector<Named
                "the recursion's own limit: s = r*s + f*b in %d lane%s at once (%d %d-bit "
                "vector%s), each step waiting for the one before (latency-bound), this run",
                path.lanes, path.lanes == 1 ? "" : "s", vectors, bits, vectors == 1 ? "" : "s");
-    printf("| %slockstep throughput against the term limit, %s, %s | %s = %lld terms per "
-           "evaluation, %d lane%s | %.2f Gterms/s over the whole fit, %.2f over the cost alone | "
+    char formedText[120];
+    if (path.kind == FitPathLanes)
+      snprintf(formedText, sizeof formedText,
+               "%s = %lld terms per evaluation (the frames read R = %lld of the N = %lld samples)",
+               direct ? "R(R+1)/2" : "R", (long long)terms, (long long)reach, (long long)n);
+    else
+      snprintf(formedText, sizeof formedText, "%s = %lld terms per evaluation",
+               direct ? "N(N+1)/2" : "N", (long long)terms);
+    printf("| %slockstep throughput against the term limit, %s, %s | %s, %d lane%s | %.2f "
+           "Gterms/s over the whole fit, %.2f over the cost alone | "
            "%s | %.2f Gterms/s | whole fit %.3f, cost alone %.3f of the limit |\n",
-           label.c_str(), formName, named.name, direct ? "N(N+1)/2" : "N", (long long)terms,
+           label.c_str(), formName, named.name, formedText,
            path.lanes, path.lanes == 1 ? "" : "s", whole / 1e9, alone / 1e9, limitText,
            limit / 1e9, whole / limit, alone / limit);
     fflush(stdout);
