@@ -110,9 +110,10 @@ int32_t BisectAfter(const double x[], int32_t n, double q) {
 // the sample after its start (found by bisection).  The plans are a function
 // of the state they start from and the inputs alone: when the first chain
 // ends in that very state, the second chain's plans are the ones the walk
-// one frame after another gives; otherwise (abscissae that do not ascend,
-// frames out of order, a missing or NaN frame there) the second half is
-// scanned again from the first chain's state.
+// one frame after another gives; otherwise the second half is scanned again
+// from the first chain's state.  (Only abscissae that do not ascend, or NaN
+// ones, can make the plans differ; a missing or NaN frame at the meeting
+// point, or frames out of order, only cost the second scan.)
 CURVETOOLS_FRAMES_WIDE void ScanBatch(const double x[], const double y[], int32_t n,
                                       ScanState *state, const double starts[],
                                       const double lengths[], int32_t count, BatchSamples *s) {
