@@ -88,10 +88,42 @@ CURVETOOLS_FRAMES_WIDE inline __attribute__((always_inline)) void ScanFrame(
   _mm_prefetch(reinterpret_cast<const char *>(y + plan.first), _MM_HINT_T0);
 }
 
-// The first sample after q, by bisection as if the abscissae ascended
-// (n >= 1; n-1 when there is none).
-int32_t BisectAfter(const double x[], int32_t n, double q) {
-  int32_t below = -1, above = n - 1;
+// A guess of the first sample after q (an index from 0 to n-1, n >= 2): a
+// step from sample `from` by the curve's mean spacing, then a search out
+// from there, doubling its steps, and a bisection, as if the abscissae
+// ascended.  Near the answer it reads few cache lines, where a bisection of
+// the whole curve would miss the cache at most of its steps.
+int32_t GuessAfter(const double x[], int32_t n, int32_t from, double q) {
+  const double steps = (q - x[from]) / ((x[n - 1] - x[0]) / (n - 1));
+  int32_t k = from;
+  if (steps > -from && steps < n - 1 - from) k = from + static_cast<int32_t>(steps);
+  int32_t below, above;  // x[below] <= q (or below = -1), q < x[above] (or above = n-1)
+  int64_t step = 1;
+  if (q < x[k]) {
+    above = k;
+    for (;;) {
+      if (above - step < 0) {
+        below = -1;
+        break;
+      }
+      below = static_cast<int32_t>(above - step);
+      if (!(q < x[below])) break;
+      above = below;
+      step *= 2;
+    }
+  } else {
+    below = k;
+    for (;;) {
+      if (below + step >= n - 1) {
+        above = n - 1;
+        break;
+      }
+      above = static_cast<int32_t>(below + step);
+      if (q < x[above]) break;
+      below = above;
+      step *= 2;
+    }
+  }
   while (above - below > 1) {
     const int32_t middle = below + (above - below) / 2;
     if (q < x[middle])
@@ -107,7 +139,7 @@ int32_t BisectAfter(const double x[], int32_t n, double q) {
 // where the previous one's stopped, a chain of dependent loads; so the
 // second half of the batch runs as a second chain beside the first, from
 // the state that the last frame of the first half leaves when planned from
-// the sample after its start (found by bisection).  The plans are a function
+// the sample after its start (GuessAfter).  The plans are a function
 // of the state they start from and the inputs alone: when the first chain
 // ends in that very state, the second chain's plans are the ones the walk
 // one frame after another gives; otherwise the second half is scanned again
@@ -119,7 +151,7 @@ CURVETOOLS_FRAMES_WIDE void ScanBatch(const double x[], const double y[], int32_
                                       const double lengths[], int32_t count, BatchSamples *s) {
   const int32_t half = count / 2;
   ScanState one = *state, two;
-  two.cursor = BisectAfter(x, n, starts[half - 1]);
+  two.cursor = GuessAfter(x, n, one.cursor, starts[half - 1]);
   two.stopIndex = 0;
   {
     int32_t first, last;

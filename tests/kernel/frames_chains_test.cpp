@@ -64,8 +64,12 @@ const ChainCase kCases[] = {
      [](Curve &c, std::mt19937_64 &) {
        for (size_t k = 40; k < c.x.size(); k += 97) c.x[k] -= 2.5;
      }},
+    // The walk stops at the high sample for good (no later start passes it);
+    // a search by value for the second half's start goes past it.
+    {"a sample far above the others before the halves meet",
+     [](Curve &c, std::mt19937_64 &) { c.x[12 * kJoins[0] - 30] = 1e9; }},
     // The first half's last frame then lies on both runs of samples: the
-    // walk finds it on the first, a bisection on the second.
+    // walk finds it on the first, a search by value may find the second.
     {"abscissae that fall back by a third of the curve",
      [](Curve &c, std::mt19937_64 &) {
        const double fall = (c.x.back() - c.x.front()) * 0.35;
