@@ -49,8 +49,9 @@ void IntAllFrames(int32_t n, const double x[], const double y[], int32_t frames,
 
 // How the frames' sums are run: one frame at a time; (AVX2) runs of frames
 // side by side in vector lanes; (AVX-512 F, DQ, BW and VL, with BMI1 and
-// BMI2) eight frames to a vector, each with a fixed count of terms, and the
-// scans on mask registers.  Every path gives the same bits; exposed so that
+// BMI2) the scans on mask registers, two runs of frames side by side, then
+// eight frames to a vector for their ends and their sums, each sum with a
+// fixed count of terms.  Every path gives the same bits; exposed so that
 // tests can run each path the processor has.
 // Numbered as InstructionSet; there is no SSE2 path.
 enum FramesPath { FramesPlain = IsaPlain, FramesAvx2 = IsaAvx2, FramesAvx512 = IsaAvx512 };
